@@ -1,0 +1,58 @@
+// The way for a worker thread to have something done on the interface thread
+// and wait for it: windows belong to the thread that made them, so a worker
+// never shows a message box, asks a question or prompts for a password
+// itself. It hands a closure to the channel, which sends it to a hidden
+// message-only window of the interface thread; that thread runs it while it
+// pumps messages (in its message loop, a modal loop or a message box of its
+// own) and the worker goes on with the answer.
+//
+// The interface thread must keep pumping while a worker may call: to wait
+// for a worker it uses WaitPumping, never a bare WaitForSingleObject.
+#pragma once
+
+#include "framework/base/AfxDefs.h"
+
+#include <functional>
+#include <type_traits>
+
+class CUiChannel
+{
+public:
+    // Makes the calling thread the interface thread (creates the hidden
+    // window). FALSE when the window cannot be made.
+    static BOOL Create();
+    // Closes the channel (on the interface thread); later calls from workers
+    // are refused.
+    static void Destroy();
+    static BOOL IsOpen();
+
+    // TRUE on the interface thread, and on any thread while there is no
+    // channel (a program or test without one runs everything in place).
+    static BOOL IsUiThread();
+
+    // Runs fn on the interface thread and returns once it has run (at once
+    // when called there). An exception fn throws comes back to the caller.
+    // FALSE when the channel closed before fn could run.
+    static BOOL Run(const std::function<void()>& fn);
+
+    // Run with a result: the value fn returned, or R() when it did not run.
+    template <class F>
+    static auto Call(F fn) -> decltype(fn())
+    {
+        typedef decltype(fn()) R;
+        if constexpr (std::is_void<R>::value)
+        {
+            Run(fn);
+        }
+        else
+        {
+            R result{};
+            Run([&]() { result = fn(); });
+            return result;
+        }
+    }
+
+    // For the interface thread: waits for hObject (or the time-out) and runs
+    // the calls workers send meanwhile. Returns as WaitForSingleObject.
+    static DWORD WaitPumping(HANDLE hObject, DWORD dwMilliseconds = INFINITE);
+};
