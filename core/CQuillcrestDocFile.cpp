@@ -115,9 +115,14 @@ BOOL CQuillcrestDoc::Data_OpenNotebookFile(LPCSTR lpszPathName)
 BOOL CQuillcrestDoc::Data_OpenNotebookHandle(LPCSTR lpszPathName, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition)
 {
     CQlcDocLock::CScoped lock(m_lock);
-    m_hNotebookFile = CreateFileA(lpszPathName, dwAccess, dwShare, nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hNotebookFile == INVALID_HANDLE_VALUE)
+    HANDLE h = CreateFileA(lpszPathName, dwAccess, dwShare, nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD dwError = GetLastError();
+    m_hNotebookFile.Reset(h);
+    if (h == INVALID_HANDLE_VALUE)
+    {
+        SetLastError(dwError);
         return FALSE;
+    }
     m_strNotebookHandlePath = lpszPathName;
     m_dwNotebookAccess = dwAccess;
     m_dwNotebookShare = dwShare;
@@ -949,7 +954,7 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     if (!bCreated)
     {
         g_log.WriteLine("WARNING: A file to save the notebook to could not be created.");
-        m_nWriteFailure = IDS_QLC_SAVE_NO_TEMP_FILE;
+        m_nWriteFailure = bEncrypted ? IDS_QLC_SAVE_NO_TEMP_FILE : IDS_QLC_SAVE_NO_FILE_BESIDE;
         return FALSE;
     }
     QlcFileProbeStep(IQlcFileProbe::stepFilesCreated);
@@ -996,11 +1001,9 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     }
 
     // The notebook must be closed to be replaced; remember how to reopen it.
-    const BOOL bHadNotebook = m_hNotebookFile != INVALID_HANDLE_VALUE;
+    const BOOL bHadNotebook = m_hNotebookFile.IsOpen();
     const BOOL bSourceIsNotebook = m_hSourceFile == m_hNotebookFile;
-    if (bHadNotebook)
-        CloseHandle(m_hNotebookFile);
-    m_hNotebookFile = INVALID_HANDLE_VALUE;
+    m_hNotebookFile.Close();
     if (bSourceIsNotebook)
         m_hSourceFile = INVALID_HANDLE_VALUE;
 
@@ -1032,8 +1035,13 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     if (!bSourceIsNotebook && m_hSourceFile != INVALID_HANDLE_VALUE)
         Data_DiscardDecryptedCopy();
 
-    if (!Data_OpenNotebookHandle(m_strNotebookPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING))
-        g_log.WriteLine("WARNING: The saved notebook could not be opened again.");
+    // The notebook is held from here on by the handle that wrote it: it is
+    // never closed and opened again, so no other program can take the file
+    // in between and leave the notebook unreadable. Others may read it.
+    m_hNotebookFile.Reset(newFile.Detach());
+    m_strNotebookHandlePath = m_strNotebookPath;
+    m_dwNotebookAccess = GENERIC_READ | GENERIC_WRITE;
+    m_dwNotebookShare = FILE_SHARE_READ;
 
     if (!bEncrypted)
     {
@@ -1044,7 +1052,8 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     {
         // Still open as it was made, so it goes with its handle whatever happens.
         m_strSourcePath = plainFile.GetPath();
-        m_hSourceFile = plainFile.Detach();
+        m_hDecryptedCopy.Reset(plainFile.Detach());
+        m_hSourceFile = m_hDecryptedCopy;
     }
     return TRUE;
 }

@@ -21,9 +21,14 @@ public:
 
     virtual ~IQlcFileProbe() {}
     virtual void OnStep(int nStep) = 0;
+    // A write about to go to the named file: the system error it fails with
+    // here (a full disk, say), or 0 to let it go.
+    virtual DWORD OnWrite(LPCSTR /*lpszFileName*/) { return 0; }
 };
 
 // Installs a probe (null removes it); returns the previous one.
 IQlcFileProbe* QlcSetFileProbe(IQlcFileProbe* pProbe);
 // Reports a step to the installed probe, if any.
 void QlcFileProbeStep(int nStep);
+// The error the installed probe makes a write to the file fail with, or 0.
+DWORD QlcFileProbeWriteError(LPCSTR lpszFileName);
