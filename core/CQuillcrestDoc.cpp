@@ -18,7 +18,7 @@ CQuillcrestDoc::CQuillcrestDoc()
     : m_dwNextNodeId(1), m_dwNextBookmarkId(1), m_dwNextKeywordId(1), m_dwNextTaskId(1), m_dwNextStreamId(1),
       m_dwNotebookAccess(0), m_dwNotebookShare(0), m_hSourceFile(INVALID_HANDLE_VALUE), m_header(), m_sectionTable(), m_cryptHeader(),
       m_bHasLogo(FALSE), m_dwNewLogoOffset(0), m_dwNewLogoLength(0), m_bDocModified(FALSE),
-      m_pFrameCallbacks(nullptr), m_nWriteFailure(0), m_bSaveFailureTold(FALSE), m_bSaveAsWanted(FALSE),
+      m_pFrameCallbacks(nullptr), m_nWriteFailure(0), m_bSaveFailureTold(FALSE), m_bSaveAsWanted(FALSE), m_bReopenFailed(FALSE),
       m_dwDamagedSections(0)
 {
     // Every payload written while the notebook is open goes to this file.

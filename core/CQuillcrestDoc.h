@@ -247,6 +247,9 @@ public:
     // Why the last Data_WriteFile answered FALSE without an exception: the
     // id of a text that says so, or 0.
     UINT Data_GetWriteFailure() const { return m_nWriteFailure; }
+    // The last Data_WriteFile replaced the notebook but could not open it
+    // again: its notes cannot be read until it is opened anew.
+    BOOL Data_WasReopenRefused() const { return m_bReopenFailed; }
 
     // The frame that shows this document, or null (tests may set one).
     // Null on any thread but the interface thread: a worker's changes are
@@ -453,6 +456,7 @@ protected:
     UINT m_nWriteFailure;        // see Data_GetWriteFailure
     BOOL m_bSaveFailureTold;     // the last save's failure was shown to the user
     BOOL m_bSaveAsWanted;        // the user answered a failed save with "save elsewhere"
+    BOOL m_bReopenFailed;        // see Data_WasReopenRefused
 
     // Damage found by the last read
     DWORD m_dwDamagedSections;

@@ -31,6 +31,11 @@ typedef CMap<DWORD, DWORD, DWORD, DWORD> CIdMap;
 // The new file is written, and payloads copied, in blocks of this size.
 const size_t kSaveBlock = 4 * 1024 * 1024;
 
+// A saved notebook held by another program is asked for this many times,
+// this many milliseconds apart.
+const int kReopenTries = 5;
+const DWORD kReopenPause = 100;
+
 // Damaged nodes named by the message at open; the rest are counted.
 const size_t kMaxDamagedListed = 10;
 
@@ -744,6 +749,7 @@ BOOL CQuillcrestDoc::Data_WriteFile()
     g_log.WriteLine("Writing notebook file...");
     g_log.Indent();
     m_nWriteFailure = 0;
+    m_bReopenFailed = FALSE;
     BOOL bResult = FALSE;
     try
     {
@@ -1035,13 +1041,35 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     if (!bSourceIsNotebook && m_hSourceFile != INVALID_HANDLE_VALUE)
         Data_DiscardDecryptedCopy();
 
-    // The notebook is held from here on by the handle that wrote it: it is
-    // never closed and opened again, so no other program can take the file
-    // in between and leave the notebook unreadable. Others may read it.
-    m_hNotebookFile.Reset(newFile.Detach());
-    m_strNotebookHandlePath = m_strNotebookPath;
-    m_dwNotebookAccess = GENERIC_READ | GENERIC_WRITE;
-    m_dwNotebookShare = FILE_SHARE_READ;
+    // The new notebook is never left unheld, or another program could take
+    // it for itself and leave every note unreadable: a handle that only
+    // reads, and shares everything, is taken beside the one that wrote it.
+    // Then the notebook handle proper, a few times if need be; when someone
+    // holds the file for writing all along, reading is enough.
+    CQlcHandle reading(CreateFileA(m_strNotebookPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    newFile.Discard(FALSE);
+    QlcFileProbeStep(IQlcFileProbe::stepTargetReleased);
+    BOOL bHeld = FALSE;
+    for (int nTry = 0; nTry < kReopenTries && !bHeld; ++nTry)
+    {
+        if (nTry > 0)
+            Sleep(kReopenPause);
+        bHeld = Data_OpenNotebookHandle(m_strNotebookPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    }
+    if (!bHeld && reading.IsOpen())
+    {
+        g_log.WriteLine("WARNING: Another program holds the saved notebook; it is kept open for reading only.");
+        m_hNotebookFile = std::move(reading);
+        m_strNotebookHandlePath = m_strNotebookPath;
+        m_dwNotebookAccess = GENERIC_READ;
+        m_dwNotebookShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    }
+    else if (!bHeld)
+    {
+        g_log.WriteLine("WARNING: The saved notebook could not be opened again.");
+        m_bReopenFailed = TRUE;
+    }
 
     if (!bEncrypted)
     {

@@ -645,6 +645,14 @@ BOOL CQuillcrestDoc::OnSaveDocument(LPCSTR lpszPathName)
     }
 
     SetModified(FALSE);
+    if (Data_WasReopenRefused())
+    {
+        // Saved, but nothing more can be read from it in this window.
+        lock.Unlock();
+        CString strText;
+        strText.Format(AfxLoadText(IDS_QLC_SAVED_NOT_REOPENED), lpszPathName);
+        QlcPrompts().FrameworkMessageBox(strText, MB_OK | MB_ICONWARNING);
+    }
     return TRUE;
 }
 

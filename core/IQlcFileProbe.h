@@ -16,7 +16,8 @@ public:
         stepChunkEnciphered,   // one more chunk of the encrypted file is written
         stepChunkDeciphered,   // one more chunk of the decrypted copy is written (opening)
         stepTargetReplaced,    // the new file has replaced the notebook
-        stepBlockWiped         // one more block of a file has been overwritten with zeros
+        stepBlockWiped,        // one more block of a file has been overwritten with zeros
+        stepTargetReleased     // the handle that wrote the new notebook has let it go
     };
 
     virtual ~IQlcFileProbe() {}

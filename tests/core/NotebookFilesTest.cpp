@@ -1,7 +1,6 @@
 // The notebook's files around a save: the file a notebook stopped by force
-// must never be saved over, whatever name reaches it; the notebook held by
-// the very handle that wrote it, so nobody can take it before it is read
-// again; a save that cannot make its file in the notebook's folder offering
+// must never be saved over, whatever name reaches it; a saved notebook that
+// another program takes at once still reads; a save that cannot make its file in the notebook's folder offering
 // to save elsewhere; and an open whose temporary copy cannot be written
 // naming that copy, not the notebook it only reads.
 #include "core/CQlcNode.h"
@@ -57,6 +56,8 @@ public:
     ~CStepProbe() override { QlcSetFileProbe(m_pPrevious); }
     void OnStep(int nStep) override
     {
+        if (onAnyStep)
+            onAnyStep(nStep);
         if (nStep == nAtStep && onStep)
         {
             auto run = onStep;
@@ -68,6 +69,7 @@ public:
 
     int nAtStep = 0;
     std::function<void()> onStep;
+    std::function<void(int)> onAnyStep;
     std::function<DWORD(LPCSTR)> failWrite;
 
 private:
@@ -130,7 +132,6 @@ TEST_F(NotebookFilesTest, ANotebookKeptFromItsFileIsRefusedByEveryNameOfThatFile
                       "': an import into it was stopped by force, and it is never saved over the file it was "
                       "opened from. Choose a new name.",
                   prompts.boxes[0].text);
-        EXPECT_TRUE(before == ReadFileBytes(strOwn));
         EXPECT_TRUE(doc.IsModified());
     }
 
@@ -141,53 +142,58 @@ TEST_F(NotebookFilesTest, ANotebookKeptFromItsFileIsRefusedByEveryNameOfThatFile
     prompts.boxes.clear();
     EXPECT_TRUE(doc.OnSaveDocument(strOther));
     EXPECT_TRUE(prompts.boxes.empty());
+    // The kept file is as it was.
     EXPECT_TRUE(before == ReadFileBytes(strOwn));
 }
 
-TEST_F(NotebookFilesTest, TheNotebookIsHeldByTheHandleThatWroteItSoNobodyCanTakeItBeforeItIsRead)
+TEST_F(NotebookFilesTest, ANotebookThatAnotherProgramTakesRightAfterItsSaveStillReads)
 {
-    const CString strPath = dir.Path("held.qlc");
-    MakeNotebook(strPath, "{\\rtf1 first}");
-    CQuillcrestDoc doc;
-    ASSERT_TRUE(doc.OnOpenDocument(strPath));
-    const DWORD dwNote = FindNodeByName(doc, "Note");
-    ASSERT_TRUE(WriteNodeData(doc, dwNote, Bytes(9000, 'n'), TRUE));
-
-    // Right after the new file took the notebook's place, another program
-    // tries to take it for itself (a scanner, say).
-    HANDLE hTaken = INVALID_HANDLE_VALUE;
-    DWORD dwTakeError = 0;
+    for (DWORD dwShare : { (DWORD)0, (DWORD)(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE) })
     {
-        CStepProbe probe;
-        probe.nAtStep = IQlcFileProbe::stepTargetReplaced;
-        probe.onStep = [&]() {
-            hTaken = CreateFileA(strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            dwTakeError = GetLastError();
-        };
-        EXPECT_TRUE(doc.OnSaveDocument(strPath));
-    }
-    const BOOL bTaken = hTaken != INVALID_HANDLE_VALUE;
-    // The notebook reads as saved while that program still holds on.
-    const std::string text = NoteText(doc);
-    if (bTaken)
-        CloseHandle(hTaken);
-    EXPECT_FALSE(bTaken) << "another program took the notebook between the save and its next read";
-    EXPECT_EQ((DWORD)ERROR_SHARING_VIOLATION, dwTakeError);
-    EXPECT_EQ(std::string(9000, 'n'), text);
-    EXPECT_TRUE(prompts.boxes.empty());
-    EXPECT_TRUE(afx.boxes.empty());
+        SCOPED_TRACE(dwShare == 0 ? "taken alone" : "taken for writing, shared");
+        const CString strPath = dir.Path(dwShare == 0 ? "alone.qlc" : "shared.qlc");
+        MakeNotebook(strPath, "{\\rtf1 first}");
+        CQuillcrestDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(strPath));
+        const DWORD dwNote = FindNodeByName(doc, "Note");
+        ASSERT_TRUE(WriteNodeData(doc, dwNote, Bytes(9000, 'n'), TRUE));
 
-    // Held as before a save: others may read it, nobody may write it.
-    EXPECT_FALSE(CanOpenForWriting(strPath));
-    EXPECT_FALSE(ReadFileBytes(strPath).empty());
-    // And it saves again, Save As too.
-    ASSERT_TRUE(WriteNodeData(doc, dwNote, Bytes(500, 'm'), TRUE));
-    EXPECT_TRUE(doc.OnSaveDocument(strPath));
-    EXPECT_EQ(std::string(500, 'm'), NoteText(doc));
-    const CString strCopy = dir.Path("held copy.qlc");
-    EXPECT_TRUE(doc.OnSaveDocument(strCopy));
-    EXPECT_EQ(std::string(500, 'm'), NoteText(doc));
-    EXPECT_TRUE(prompts.boxes.empty());
+        // As soon as the new file has taken the notebook's place, another
+        // program (a scanner, say) takes it for itself, as far as it can.
+        HANDLE hTaken = INVALID_HANDLE_VALUE;
+        {
+            CStepProbe probe;
+            probe.onAnyStep = [&](int nStep) {
+                if (hTaken == INVALID_HANDLE_VALUE &&
+                    (nStep == IQlcFileProbe::stepTargetReplaced || nStep == IQlcFileProbe::stepTargetReleased))
+                    hTaken = CreateFileA(strPath, GENERIC_READ | GENERIC_WRITE, dwShare, nullptr, OPEN_EXISTING, 0,
+                                         nullptr);
+            };
+            EXPECT_TRUE(doc.OnSaveDocument(strPath));
+        }
+        // The notebook reads as saved while that program still holds on.
+        const std::string text = NoteText(doc);
+        if (hTaken != INVALID_HANDLE_VALUE)
+            CloseHandle(hTaken);
+        EXPECT_EQ(std::string(9000, 'n'), text);
+        EXPECT_TRUE(prompts.boxes.empty());
+        EXPECT_TRUE(afx.boxes.empty());
+        // Nobody can take it for itself alone.
+        if (dwShare == 0)
+            EXPECT_EQ(INVALID_HANDLE_VALUE, hTaken);
+
+        // It saves again, Save As too.
+        ASSERT_TRUE(WriteNodeData(doc, dwNote, Bytes(500, 'm'), TRUE));
+        EXPECT_TRUE(doc.OnSaveDocument(strPath));
+        EXPECT_EQ(std::string(500, 'm'), NoteText(doc));
+        // Held as before: others may read it, nobody may write it.
+        EXPECT_FALSE(CanOpenForWriting(strPath));
+        EXPECT_FALSE(ReadFileBytes(strPath).empty());
+        const CString strCopy = strPath.Left(strPath.GetLength() - 4) + " copy.qlc";
+        EXPECT_TRUE(doc.OnSaveDocument(strCopy));
+        EXPECT_EQ(std::string(500, 'm'), NoteText(doc));
+        EXPECT_TRUE(prompts.boxes.empty());
+    }
 }
 
 TEST_F(NotebookFilesTest, ASaveThatCannotMakeItsFileInTheNotebooksFolderOffersToSaveElsewhere)
@@ -222,7 +228,6 @@ TEST_F(NotebookFilesTest, ASaveThatCannotMakeItsFileInTheNotebooksFolderOffersTo
     EXPECT_EQ(strQuestion, prompts.boxes[0].text);
     EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), prompts.boxes[0].nType);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(before == ReadFileBytes(strPath));
 
     // Yes goes on to Save As; with no file dialog here that fails and says so.
     prompts.boxes.clear();
@@ -232,9 +237,10 @@ TEST_F(NotebookFilesTest, ASaveThatCannotMakeItsFileInTheNotebooksFolderOffersTo
     EXPECT_EQ(strQuestion, prompts.boxes[0].text);
     EXPECT_EQ(std::string("Warning, file '") + (LPCSTR)strPath + "' has not been saved.", prompts.boxes[1].text);
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_TRUE(before == ReadFileBytes(strPath));
     EXPECT_TRUE(afx.boxes.empty());
     EXPECT_TRUE(ListQlcTempFiles(strFolder).empty());
+    doc.Data_ReleaseFiles();
+    EXPECT_TRUE(before == ReadFileBytes(strPath));
 }
 
 TEST_F(NotebookFilesTest, AnOpenWhoseTemporaryCopyCannotBeWrittenNamesTheCopyNotTheNotebook)
