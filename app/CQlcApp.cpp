@@ -379,7 +379,8 @@ BOOL CQlcApp::InitInstance()
     g_log.Open();
     g_log.WriteLine("#LOADING QUILLCREST#");
     g_log.Indent();
-    // What a run that died left in the temporary folder (only our own names).
+    // What a run that died with the system left in the temporary folder
+    // (only our own names: work files, decrypted copies, pages).
     g_log.Write("Removing stale temporary files...");
     CQlcTempFile::SweepStale();
     g_log.WriteLine("Done.");
@@ -420,8 +421,6 @@ BOOL CQlcApp::InitInstance()
     SetRegistryKey(IDS_REGISTRY_KEY);
     LoadStdProfileSettings(4);
     LoadSettings();
-    // Pages that an earlier run could not remove (it ended abruptly).
-    CQlcHtmlView::RemoveStaleFiles();
 
     // The notebook document template.
     g_log.Write("Creating main document template...");

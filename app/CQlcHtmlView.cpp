@@ -12,10 +12,7 @@
 #include <urlmon.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <exception>
-#include <vector>
 
 IMPLEMENT_DYNCREATE(CQlcHtmlView, CHtmlView)
 
@@ -23,28 +20,10 @@ BEGIN_MESSAGE_MAP(CQlcHtmlView, CHtmlView)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-const char CQlcHtmlView::kTempPrefix[] = "QLC";
 // "about:internet" is 14 characters: the Internet zone.
 const char CQlcHtmlView::kMarkOfTheWeb[] = "<!-- saved from url=(0014)about:internet -->\r\n";
 
 namespace {
-
-// "QLC" followed by one to four hexadecimal digits, then the extension. The
-// prefix's case tells these apart from the notebook core's work files.
-BOOL IsOurTempName(LPCSTR lpszName, LPCSTR lpszExtension)
-{
-    const size_t nPrefix = std::strlen(CQlcHtmlView::kTempPrefix);
-    if (std::strncmp(lpszName, CQlcHtmlView::kTempPrefix, nPrefix) != 0)
-        return FALSE;
-    const char* p = lpszName + nPrefix;
-    int nDigits = 0;
-    while (std::isxdigit((unsigned char)*p))
-    {
-        ++p;
-        ++nDigits;
-    }
-    return nDigits >= 1 && nDigits <= 4 && _stricmp(p, lpszExtension) == 0;
-}
 
 BOOL WriteAll(HANDLE hFile, const void* pData, size_t nBytes)
 {
@@ -61,18 +40,9 @@ BOOL WriteAll(HANDLE hFile, const void* pData, size_t nBytes)
     return TRUE;
 }
 
-CString TempFolder()
-{
-    char szDir[MAX_PATH + 1] = {};
-    const DWORD n = ::GetTempPathA(sizeof(szDir), szDir);
-    if (n == 0 || n >= sizeof(szDir))
-        return CString();
-    return CString(szDir);
-}
-
 } // namespace
 
-CQlcHtmlView::CQlcHtmlView() : m_hReserved(INVALID_HANDLE_VALUE), m_hPage(INVALID_HANDLE_VALUE)
+CQlcHtmlView::CQlcHtmlView()
 {
 }
 
@@ -83,14 +53,6 @@ CQlcHtmlView::~CQlcHtmlView()
 
 void CQlcHtmlView::DoDataExchange(CDataExchange* /*pDX*/)
 {
-}
-
-CString CQlcHtmlView::PageNameFor(const CString& strReserved)
-{
-    const int nLength = strReserved.GetLength();
-    if (nLength < 5 || strReserved.Right(4).CompareNoCase(".tmp") != 0)
-        return CString();
-    return strReserved.Left(nLength - 3) + "html";
 }
 
 std::string CQlcHtmlView::PagePrefix(const BYTE* pPage, size_t nPage, size_t& nSkip)
@@ -127,32 +89,21 @@ BOOL CQlcHtmlView::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*bPasswo
     if (pDoc == nullptr || !node.IsValid())
         return FALSE;
 
-    const CString strFolder = TempFolder();
-    char szReserved[MAX_PATH] = {};
-    if (strFolder.IsEmpty() || ::GetTempFileNameA(strFolder, kTempPrefix, 0, szReserved) == 0)
+    // Delete-on-close: the page goes with the view, and with the program
+    // when it dies. Others may read it beside this handle (the browser
+    // does, sharing deletion); nobody may write, rename or delete it.
+    if (!m_page.CreateInTempFolder(FILE_SHARE_READ, CQlcTempFile::kHtml))
     {
         g_log.WriteLine("WARNING: No temporary file could be made for an HTML page.");
         return FALSE;
     }
-    const CString strPage = PageNameFor(szReserved);
-    if (strPage.IsEmpty() || strPage.GetLength() >= MAX_PATH)
-    {
-        ::DeleteFileA(szReserved);
-        g_log.WriteLine("WARNING: The temporary name for an HTML page is unusable.");
-        return FALSE;
-    }
-    m_strReservedPath = szReserved;
-    m_hReserved = ::CreateFileA(szReserved, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    m_strPagePath = strPage;
-
     if (!WritePage(pDoc, dwNodeId, node.HasData()))
     {
         g_log.WriteLine("WARNING: An HTML page could not be written to the temporary folder.");
         RemoveFiles();
         return FALSE;
     }
-    Navigate2(strPage, 0, nullptr, nullptr);
+    Navigate2(m_page.GetPath(), 0, nullptr, nullptr);
     return TRUE;
 }
 
@@ -176,49 +127,19 @@ BOOL CQlcHtmlView::WritePage(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL bHasData
         return FALSE;
     }
 
-    HANDLE hFile = ::CreateFileA(m_strPagePath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return FALSE;
     size_t nSkip = 0;
     const std::string strPrefix = PagePrefix(page.data(), page.size(), nSkip);
-    const BOOL bWritten = WriteAll(hFile, strPrefix.data(), strPrefix.size()) &&
-                          WriteAll(hFile, page.data() + nSkip, page.size() - nSkip);
-    ::CloseHandle(hFile);
-    if (!bWritten)
-        return FALSE;
-    // From here on the page is only read, by the browser, and nobody else
-    // may change it: a program that got in first is an error.
-    m_hPage = ::CreateFileA(m_strPagePath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    return m_hPage != INVALID_HANDLE_VALUE;
+    return WriteAll(m_page.GetHandle(), strPrefix.data(), strPrefix.size()) &&
+           WriteAll(m_page.GetHandle(), page.data() + nSkip, page.size() - nSkip) &&
+           ::FlushFileBuffers(m_page.GetHandle());
 }
 
 void CQlcHtmlView::RemoveFiles()
 {
-    if (m_hPage != INVALID_HANDLE_VALUE)
-    {
-        ::CloseHandle(m_hPage);
-        m_hPage = INVALID_HANDLE_VALUE;
-    }
-    if (!m_strPagePath.IsEmpty())
-    {
-        // The page may hold an encrypted node's text: its bytes go before
-        // the name does, and a page someone still holds is at least zeros.
-        CQlcTempFile::WipeFile(m_strPagePath);
-        ::DeleteFileA(m_strPagePath);
-        m_strPagePath.Empty();
-    }
-    if (m_hReserved != INVALID_HANDLE_VALUE)
-    {
-        ::CloseHandle(m_hReserved);
-        m_hReserved = INVALID_HANDLE_VALUE;
-    }
-    if (!m_strReservedPath.IsEmpty())
-    {
-        ::DeleteFileA(m_strReservedPath);
-        m_strReservedPath.Empty();
-    }
+    // The page may hold an encrypted node's text: zeros over it through the
+    // view's own handle, whose closing deletes it (once the browser, if it
+    // still reads it, lets go too).
+    m_page.Discard(TRUE);
 }
 
 BOOL CQlcHtmlView::OnAmbientProperty(DISPID dispid, VARIANT* pvar)
@@ -250,40 +171,4 @@ void CQlcHtmlView::OnDestroy()
     // The browser lets go of the page first.
     CHtmlView::OnDestroy();
     RemoveFiles();
-}
-
-void CQlcHtmlView::RemoveStaleFiles()
-{
-    const CString strFolder = TempFolder();
-    if (strFolder.IsEmpty())
-        return;
-    std::vector<CString> reserved;
-    std::vector<CString> pages;
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = ::FindFirstFileA(strFolder + kTempPrefix + "*", &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return;
-    do
-    {
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        if (IsOurTempName(fd.cFileName, ".tmp"))
-            reserved.push_back(strFolder + fd.cFileName);
-        else if (IsOurTempName(fd.cFileName, ".html"))
-            pages.push_back(strFolder + fd.cFileName);
-    } while (::FindNextFileA(hFind, &fd));
-    ::FindClose(hFind);
-
-    // A reserved name that a running view holds cannot be deleted: its page
-    // stays with it.
-    for (const CString& strReserved : reserved)
-        ::DeleteFileA(strReserved);
-    for (const CString& strPage : pages)
-    {
-        const CString strReserved = strPage.Left(strPage.GetLength() - 4) + "tmp";
-        if (::GetFileAttributesA(strReserved) != INVALID_FILE_ATTRIBUTES)
-            continue;
-        CQlcTempFile::WipeFile(strPage);
-        ::DeleteFileA(strPage);
-    }
 }

@@ -1,7 +1,8 @@
 // The content view of an HTML page node: the node's page is written to a
 // file of its own in the temporary folder and shown by the browser control.
-// The view never writes the node back. Its files go with it: a page of an
-// encrypted node must not stay on disk as plain text.
+// The view never writes the node back. Its file goes with it, and with the
+// program if it dies: a page of an encrypted node must not stay on disk as
+// plain text.
 //
 // A page comes from a notebook, perhaps someone else's: it is shown as a
 // page from the Internet would be, never with the rights of a file of this
@@ -10,6 +11,8 @@
 // ActiveX controls. While it is shown the file is held open so that no
 // other program can change, replace or delete it.
 #pragma once
+
+#include "core/CQlcTempFile.h"
 
 #include "framework/docview/CHtmlView.h"
 
@@ -24,9 +27,6 @@ public:
     CQlcHtmlView();
     ~CQlcHtmlView() override;
 
-    // The prefix of the view's temporary files ("QLC1A2B.tmp" and
-    // "QLC1A2B.html").
-    static const char kTempPrefix[];
     // The mark of the web a page file begins with (in the page's encoding,
     // after its byte-order mark when it has one).
     static const char kMarkOfTheWeb[];
@@ -36,21 +36,13 @@ public:
     static std::string PagePrefix(const BYTE* pPage, size_t nPage, size_t& nSkip);
 
     // Writes the node's page, after the mark of the web, to a new temporary
-    // file and navigates to it. FALSE when no temporary name could be had or
-    // the page could not be read or written (nothing is left behind then).
-    // The browser's own failures are quiet.
+    // file of the program's ("Qlc1A2B.html") and navigates to it. FALSE when
+    // no file could be made or the page could not be read or written
+    // (nothing is left behind then). The browser's own failures are quiet.
     BOOL LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL bPasswordKnown, LPCSTR lpszPassword);
 
-    // The page file shown and the name reserved for it (empty when none).
-    const CString& GetPagePath() const { return m_strPagePath; }
-    const CString& GetReservedPath() const { return m_strReservedPath; }
-
-    // Removes what earlier runs left in the temporary folder: pages and
-    // reserved names of ours that no running view still holds.
-    static void RemoveStaleFiles();
-    // The page file's name for a reserved ".tmp" name: the same name with
-    // ".html". Empty when the name does not end in ".tmp".
-    static CString PageNameFor(const CString& strReserved);
+    // The page file shown (empty when none).
+    const CString& GetPagePath() const { return m_page.GetPath(); }
 
     void DoDataExchange(CDataExchange* pDX) override;
     void OnDestroy();
@@ -61,22 +53,15 @@ public:
     BOOL OnUrlAction(LPCWSTR lpszURL, DWORD dwAction, DWORD* pdwPolicy) override;
 
 protected:
-    // Writes the mark of the web and the node's page to the page file, then
-    // holds it open for reading only.
+    // Writes the mark of the web and the node's page to the page file.
     BOOL WritePage(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL bHasData);
-    // Deletes the page and the reserved name; the page is overwritten with
-    // zeros first, so that no plain text is left even where it cannot be
-    // deleted (someone holds it open).
+    // Deletes the page, overwritten with zeros first, so that no plain text
+    // is left even while the browser still holds it.
     void RemoveFiles();
 
-    CString m_strReservedPath;
-    CString m_strPagePath;
-    // Held open for the view's life so that no other run takes the reserved
-    // name as stale and reuses it.
-    HANDLE m_hReserved;
-    // The page, held open for reading while it is shown: others may read it
-    // (the browser does), nobody may write or delete it.
-    HANDLE m_hPage;
+    // The page, held open while it is shown and deleted when it closes:
+    // others may read it (the browser does), nobody may write or delete it.
+    CQlcTempFile m_page;
 
     DECLARE_MESSAGE_MAP()
 };

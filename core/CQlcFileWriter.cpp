@@ -1,6 +1,7 @@
 #include "core/CQlcFileWriter.h"
 
 #include "core/CQlcFileReader.h"
+#include "core/IQlcFileProbe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,8 @@ CQlcFileWriter::CQlcFileWriter(HANDLE hFile, LPCSTR lpszFileName, size_t nBuffer
 void CQlcFileWriter::WriteAt(HANDLE hFile, ULONGLONG ullOffset, const void* lpBuf, DWORD dwCount,
                              LPCSTR lpszFileName)
 {
+    if (const DWORD dwFailure = QlcFileProbeWriteError(lpszFileName))
+        CFileException::ThrowOsError((LONG)dwFailure, lpszFileName);
     const BYTE* pSrc = static_cast<const BYTE*>(lpBuf);
     DWORD dwTotal = 0;
     while (dwTotal < dwCount)

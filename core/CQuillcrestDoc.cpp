@@ -16,10 +16,10 @@ BOOL QLCNODE_KEYWORDS::Contains(DWORD dwKeywordId) const
 
 CQuillcrestDoc::CQuillcrestDoc()
     : m_dwNextNodeId(1), m_dwNextBookmarkId(1), m_dwNextKeywordId(1), m_dwNextTaskId(1), m_dwNextStreamId(1),
-      m_hWorkFile(INVALID_HANDLE_VALUE), m_hNotebookFile(INVALID_HANDLE_VALUE), m_dwNotebookAccess(0),
-      m_dwNotebookShare(0), m_hSourceFile(INVALID_HANDLE_VALUE), m_header(), m_sectionTable(), m_cryptHeader(),
+      m_dwNotebookAccess(0), m_dwNotebookShare(0), m_hSourceFile(INVALID_HANDLE_VALUE), m_header(), m_sectionTable(), m_cryptHeader(),
       m_bHasLogo(FALSE), m_dwNewLogoOffset(0), m_dwNewLogoLength(0), m_bDocModified(FALSE),
-      m_pFrameCallbacks(nullptr), m_nWriteFailure(0), m_bSaveFailureTold(FALSE), m_dwDamagedSections(0)
+      m_pFrameCallbacks(nullptr), m_nWriteFailure(0), m_bSaveFailureTold(FALSE), m_bSaveAsWanted(FALSE), m_bReopenFailed(FALSE),
+      m_dwDamagedSections(0)
 {
     // Every payload written while the notebook is open goes to this file.
     // It may hold payloads in plain text: the system deletes it with its
@@ -28,9 +28,9 @@ CQuillcrestDoc::CQuillcrestDoc()
     if (work.CreateInTempFolder(0))
     {
         m_strWorkPath = work.GetPath();
-        m_hWorkFile = work.Detach();
+        m_hWorkFile.Reset(work.Detach());
     }
-    if (m_hWorkFile == INVALID_HANDLE_VALUE)
+    if (!m_hWorkFile.IsOpen())
     {
         char szTempDir[MAX_PATH + 1] = {};
         GetTempPathA(MAX_PATH, szTempDir);
@@ -43,9 +43,8 @@ void CQuillcrestDoc::Data_CloseNotebookFiles()
 {
     CQlcDocLock::CScoped lock(m_lock);
     Data_DiscardDecryptedCopy();
-    if (m_hNotebookFile != INVALID_HANDLE_VALUE)
-        CloseHandle(m_hNotebookFile);
-    m_hSourceFile = m_hNotebookFile = INVALID_HANDLE_VALUE;
+    m_hNotebookFile.Close();
+    m_hSourceFile = INVALID_HANDLE_VALUE;
 }
 
 namespace {

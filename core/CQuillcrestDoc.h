@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/CQlcDocLock.h"
+#include "core/CQlcHandle.h"
 #include "core/QlcRecords.h"
 
 #include "framework/ole/CRichEditDoc.h"
@@ -246,6 +247,9 @@ public:
     // Why the last Data_WriteFile answered FALSE without an exception: the
     // id of a text that says so, or 0.
     UINT Data_GetWriteFailure() const { return m_nWriteFailure; }
+    // The last Data_WriteFile replaced the notebook but could not open it
+    // again: its notes cannot be read until it is opened anew.
+    BOOL Data_WasReopenRefused() const { return m_bReopenFailed; }
 
     // The frame that shows this document, or null (tests may set one).
     // Null on any thread but the interface thread: a worker's changes are
@@ -303,7 +307,9 @@ public:
     // rich-text view.
     CRichEditCntrItem* CreateClientItem(REOBJECT* preo = nullptr) const override;
 
-    // Save As through the file dialog, without further messages.
+    // Save As through the file dialog, without further messages (but for
+    // the question after a save that could not make its file, whose Yes
+    // shows the dialog again).
     BOOL FileSaveAs();
     void OnFileSave();
     void OnFileSaveAs();
@@ -312,6 +318,9 @@ public:
     // The file the notebook must not be saved over: its own, once work on
     // it was stopped by force. Empty otherwise.
     CString GetKeptFile() const;
+    // Whether the path reaches the kept file, by whatever name (another
+    // drive's name for it, its short name, a UNC or device path).
+    BOOL IsKeptFile(LPCSTR lpszPathName) const;
     // File > Properties: the notebook's options; a changed encryption is set
     // up here for the next save.
     void OnFileProperties();
@@ -322,6 +331,26 @@ public:
     // Lets go of the notebook file; a decrypted copy serving as the source
     // is overwritten with zeros and deleted first.
     void Data_ReleaseFiles();
+
+    // What saves that died (with the program or the system) left beside the
+    // notebook: an unfinished one is removed; a finished one that never took
+    // the notebook's place may hold the only copy of the latest changes, so
+    // it is kept under a name of its own, and the user is told. A save in
+    // progress, of this or another copy of the program, is left alone.
+    // Returns the number removed.
+    int Data_RemoveSaveLeftovers();
+    // What a file left beside a notebook holds, judged through a handle.
+    enum
+    {
+        leftoverUnknown,     // not a file of a save: left alone
+        leftoverUnfinished,  // a save that did not finish: nothing to lose
+        leftoverComplete     // a whole notebook (or may be one)
+    };
+    static int Data_JudgeLeftover(HANDLE hFile);
+
+    // A file error reported as the framework does, naming the file it
+    // happened to when that is not the notebook (the temporary copy, say).
+    void ReportSaveLoadException(LPCSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
 protected:
     // Section readers and writers of the file format.
@@ -364,6 +393,9 @@ protected:
 protected:
 
     HWND GetMessageOwner(BOOL bOnlyVisible) const;
+    // Whether the user asked, after the last failed save, to save elsewhere
+    // (asking clears it).
+    BOOL TakeSaveAsWanted();
     BOOL CopyPayloadToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew);
 
 public:
@@ -391,14 +423,15 @@ protected:
     DWORD m_dwNextStreamId;
 
     // Files
-    HANDLE m_hWorkFile;
+    CQlcHandle m_hWorkFile;
     CString m_strWorkPath;
-    HANDLE m_hNotebookFile;
+    CQlcHandle m_hNotebookFile;
     CString m_strNotebookPath;
     CString m_strNotebookHandlePath; // the file the notebook handle is open on
     DWORD m_dwNotebookAccess;      // how the notebook handle was opened, to reopen it alike
     DWORD m_dwNotebookShare;
-    HANDLE m_hSourceFile;          // the notebook file or a decrypted copy
+    CQlcHandle m_hDecryptedCopy;   // of an encrypted notebook, deleted with its handle
+    HANDLE m_hSourceFile;          // not owned: the notebook file or the decrypted copy
     CString m_strSourcePath;
 
     // File contents
@@ -422,6 +455,8 @@ protected:
     IQlcFrameCallbacks* m_pFrameCallbacks;
     UINT m_nWriteFailure;        // see Data_GetWriteFailure
     BOOL m_bSaveFailureTold;     // the last save's failure was shown to the user
+    BOOL m_bSaveAsWanted;        // the user answered a failed save with "save elsewhere"
+    BOOL m_bReopenFailed;        // see Data_WasReopenRefused
 
     // Damage found by the last read
     DWORD m_dwDamagedSections;

@@ -27,10 +27,12 @@ void Wipe(CSecureBytes& bytes)
     bytes.clear();
 }
 
-void WriteMagic(CQlcFileWriter& writer, LPCSTR lpszMagic)
+// The magic's byte length, then its text in UTF-16LE with its NUL. A file
+// whose length is written as 0 is not a notebook (yet).
+void WriteMagic(CQlcFileWriter& writer, LPCSTR lpszMagic, BOOL bLengthLater = FALSE)
 {
     const size_t n = strlen(lpszMagic);
-    writer.WriteU32((DWORD)(2 * (n + 1)));
+    writer.WriteU32(bLengthLater ? 0 : (DWORD)(2 * (n + 1)));
     for (size_t i = 0; i <= n; ++i)
         writer.WriteU16((WORD)(BYTE)lpszMagic[i]);
 }
@@ -164,8 +166,12 @@ int CQuillcrestDoc::Data_OpenEnvelope(CQlcFileReader& reader)
     CQlcTempFile copy;
     if (!copy.CreateInTempFolder(0))
     {
+        // Named after the folder it could not be made in.
+        const DWORD dwError = GetLastError();
         g_log.WriteLine("WARNING: A temporary file for the decrypted notebook could not be created.");
-        throw CFileException(CFileException::genericException, ERROR_CANNOT_MAKE);
+        char szFolder[MAX_PATH + 1] = {};
+        GetTempPathA(MAX_PATH, szFolder);
+        CFileException::ThrowOsError(dwError != 0 ? (LONG)dwError : (LONG)ERROR_CANNOT_MAKE, szFolder);
     }
     try
     {
@@ -184,7 +190,8 @@ int CQuillcrestDoc::Data_OpenEnvelope(CQlcFileReader& reader)
     pDecryptor.reset();
 
     m_strSourcePath = copy.GetPath();
-    m_hSourceFile = copy.Detach();
+    m_hDecryptedCopy.Reset(copy.Detach());
+    m_hSourceFile = m_hDecryptedCopy;
     Wipe(m_key);
     Wipe(m_checkBlock);
     m_key.swap(key);
@@ -213,7 +220,7 @@ BOOL CQuillcrestDoc::Data_EncipherFile(CQlcTempFile& plainFile, CQlcTempFile& ci
     if (!cipherFile.CreateBeside(m_strNotebookPath))
     {
         g_log.WriteLine("WARNING: A file for the encrypted notebook could not be created.");
-        m_nWriteFailure = IDS_QLC_SAVE_NO_TEMP_FILE;
+        m_nWriteFailure = IDS_QLC_SAVE_NO_FILE_BESIDE;
         return FALSE;
     }
     BOOL bDone = FALSE;
@@ -221,7 +228,10 @@ BOOL CQuillcrestDoc::Data_EncipherFile(CQlcTempFile& plainFile, CQlcTempFile& ci
     {
         CQlcFileWriter writer(cipherFile.GetHandle(), cipherFile.GetPath(),
                               CCryptDLLHandler::GetBlockSize(pEncryptor.get()) * kBlocksPerChunk);
-        WriteMagic(writer, QLC_MAGIC_ENCRYPTED_V2);
+        // The magic's length goes in last, once everything else is on the
+        // disk: a file beside the notebook that a crash of the system left
+        // without it is known to be unfinished, and can go.
+        WriteMagic(writer, QLC_MAGIC_ENCRYPTED_V2, TRUE);
         m_cryptHeader.dwVerifierLength = (DWORD)verifier.size();
         m_cryptHeader.dwCheckBlockLength = (DWORD)m_checkBlock.size();
         writer.WriteU32(m_cryptHeader.dwCipherId);
@@ -242,6 +252,11 @@ BOOL CQuillcrestDoc::Data_EncipherFile(CQlcTempFile& plainFile, CQlcTempFile& ci
         if (bDone)
         {
             writer.Flush();
+            if (!FlushFileBuffers(cipherFile.GetHandle()))
+                CFileException::ThrowOsError((LONG)GetLastError(), cipherFile.GetPath());
+            const DWORD dwMagicLength = (DWORD)(2 * (strlen(QLC_MAGIC_ENCRYPTED_V2) + 1));
+            CQlcFileWriter::WriteAt(cipherFile.GetHandle(), 0, &dwMagicLength, sizeof(dwMagicLength),
+                                    cipherFile.GetPath());
             if (!FlushFileBuffers(cipherFile.GetHandle()))
                 CFileException::ThrowOsError((LONG)GetLastError(), cipherFile.GetPath());
         }
@@ -307,11 +322,11 @@ void CQuillcrestDoc::Data_DiscardDecryptedCopy()
     CQlcDocLock::CScoped lock(m_lock);
     // The copy was opened delete-on-close: zeros through its handle, and
     // closing it deletes it.
-    if (m_hSourceFile != INVALID_HANDLE_VALUE && m_hSourceFile != m_hNotebookFile)
+    if (m_hDecryptedCopy.IsOpen())
     {
-        if (!CQlcTempFile::Wipe(m_hSourceFile, CQlcTempFile::GetSectorSize(m_strSourcePath)))
+        if (!CQlcTempFile::Wipe(m_hDecryptedCopy, CQlcTempFile::GetSectorSize(m_strSourcePath)))
             g_log.WriteLine("WARNING: The decrypted copy of the notebook could not be overwritten.");
-        CloseHandle(m_hSourceFile);
+        m_hDecryptedCopy.Close();
     }
     m_hSourceFile = m_hNotebookFile;
     m_strSourcePath = m_strNotebookPath;

@@ -31,6 +31,11 @@ typedef CMap<DWORD, DWORD, DWORD, DWORD> CIdMap;
 // The new file is written, and payloads copied, in blocks of this size.
 const size_t kSaveBlock = 4 * 1024 * 1024;
 
+// A saved notebook held by another program is asked for this many times,
+// this many milliseconds apart.
+const int kReopenTries = 5;
+const DWORD kReopenPause = 100;
+
 // Damaged nodes named by the message at open; the rest are counted.
 const size_t kMaxDamagedListed = 10;
 
@@ -115,9 +120,14 @@ BOOL CQuillcrestDoc::Data_OpenNotebookFile(LPCSTR lpszPathName)
 BOOL CQuillcrestDoc::Data_OpenNotebookHandle(LPCSTR lpszPathName, DWORD dwAccess, DWORD dwShare, DWORD dwDisposition)
 {
     CQlcDocLock::CScoped lock(m_lock);
-    m_hNotebookFile = CreateFileA(lpszPathName, dwAccess, dwShare, nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_hNotebookFile == INVALID_HANDLE_VALUE)
+    HANDLE h = CreateFileA(lpszPathName, dwAccess, dwShare, nullptr, dwDisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD dwError = GetLastError();
+    m_hNotebookFile.Reset(h);
+    if (h == INVALID_HANDLE_VALUE)
+    {
+        SetLastError(dwError);
         return FALSE;
+    }
     m_strNotebookHandlePath = lpszPathName;
     m_dwNotebookAccess = dwAccess;
     m_dwNotebookShare = dwShare;
@@ -739,6 +749,7 @@ BOOL CQuillcrestDoc::Data_WriteFile()
     g_log.WriteLine("Writing notebook file...");
     g_log.Indent();
     m_nWriteFailure = 0;
+    m_bReopenFailed = FALSE;
     BOOL bResult = FALSE;
     try
     {
@@ -949,7 +960,7 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     if (!bCreated)
     {
         g_log.WriteLine("WARNING: A file to save the notebook to could not be created.");
-        m_nWriteFailure = IDS_QLC_SAVE_NO_TEMP_FILE;
+        m_nWriteFailure = bEncrypted ? IDS_QLC_SAVE_NO_TEMP_FILE : IDS_QLC_SAVE_NO_FILE_BESIDE;
         return FALSE;
     }
     QlcFileProbeStep(IQlcFileProbe::stepFilesCreated);
@@ -996,11 +1007,9 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     }
 
     // The notebook must be closed to be replaced; remember how to reopen it.
-    const BOOL bHadNotebook = m_hNotebookFile != INVALID_HANDLE_VALUE;
+    const BOOL bHadNotebook = m_hNotebookFile.IsOpen();
     const BOOL bSourceIsNotebook = m_hSourceFile == m_hNotebookFile;
-    if (bHadNotebook)
-        CloseHandle(m_hNotebookFile);
-    m_hNotebookFile = INVALID_HANDLE_VALUE;
+    m_hNotebookFile.Close();
     if (bSourceIsNotebook)
         m_hSourceFile = INVALID_HANDLE_VALUE;
 
@@ -1032,8 +1041,35 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     if (!bSourceIsNotebook && m_hSourceFile != INVALID_HANDLE_VALUE)
         Data_DiscardDecryptedCopy();
 
-    if (!Data_OpenNotebookHandle(m_strNotebookPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING))
+    // The new notebook is never left unheld, or another program could take
+    // it for itself and leave every note unreadable: a handle that only
+    // reads, and shares everything, is taken beside the one that wrote it.
+    // Then the notebook handle proper, a few times if need be; when someone
+    // holds the file for writing all along, reading is enough.
+    CQlcHandle reading(CreateFileA(m_strNotebookPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    newFile.Discard(FALSE);
+    QlcFileProbeStep(IQlcFileProbe::stepTargetReleased);
+    BOOL bHeld = FALSE;
+    for (int nTry = 0; nTry < kReopenTries && !bHeld; ++nTry)
+    {
+        if (nTry > 0)
+            Sleep(kReopenPause);
+        bHeld = Data_OpenNotebookHandle(m_strNotebookPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    }
+    if (!bHeld && reading.IsOpen())
+    {
+        g_log.WriteLine("WARNING: Another program holds the saved notebook; it is kept open for reading only.");
+        m_hNotebookFile = std::move(reading);
+        m_strNotebookHandlePath = m_strNotebookPath;
+        m_dwNotebookAccess = GENERIC_READ;
+        m_dwNotebookShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    }
+    else if (!bHeld)
+    {
         g_log.WriteLine("WARNING: The saved notebook could not be opened again.");
+        m_bReopenFailed = TRUE;
+    }
 
     if (!bEncrypted)
     {
@@ -1044,7 +1080,8 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     {
         // Still open as it was made, so it goes with its handle whatever happens.
         m_strSourcePath = plainFile.GetPath();
-        m_hSourceFile = plainFile.Detach();
+        m_hDecryptedCopy.Reset(plainFile.Detach());
+        m_hSourceFile = m_hDecryptedCopy;
     }
     return TRUE;
 }

@@ -9,6 +9,7 @@
 #include "core/CQlcFileWriter.h"
 #include "core/CQlcNode.h"
 #include "core/CQlcNodeData.h"
+#include "core/CQlcTempFile.h"
 #include "core/CTextConvLib.h"
 #include "core/IQlcFrameCallbacks.h"
 #include "core/res/CoreRes.h"
@@ -41,34 +42,6 @@ const UINT kPiece = 16384;
 const size_t kWritePiece = 1024 * 1024;
 // Detection looks at no more than this many leading bytes.
 const int kSniffBytes = 540;
-
-// Removes a temporary file when the scope ends, however it ends.
-class CTempFileRemover
-{
-public:
-    explicit CTempFileRemover(const CString& strPath) : m_strPath(strPath) {}
-    ~CTempFileRemover()
-    {
-        if (!m_strPath.IsEmpty())
-            DeleteFileA(m_strPath);
-    }
-
-private:
-    CString m_strPath;
-};
-
-// A new temporary file's name in the temporary folder (the file exists,
-// empty); FALSE when none can be made.
-BOOL MakeTempFileName(CString& strPath)
-{
-    char szTempDir[MAX_PATH + 1] = {};
-    char szTempFile[MAX_PATH + 1] = {};
-    strPath.Empty();
-    if (GetTempPathA(MAX_PATH, szTempDir) == 0 || GetTempFileNameA(szTempDir, "Qlc", 0, szTempFile) == 0)
-        return FALSE;
-    strPath = szTempFile;
-    return TRUE;
-}
 
 void SetError(LPSTR lpszError, LPCSTR lpszText)
 {
@@ -246,15 +219,15 @@ DWORD CQuillcrestDoc::Data_AddDocumentFromFile(LPCSTR lpszPath, int nFormat, BOO
             g_log.WriteLine("WARNING: There are no text converters; a document could not be imported.");
             return 0;
         }
-        CString strTemp;
-        if (!MakeTempFileName(strTemp))
+        // A name for the converter to write the note to. The converted note
+        // is a plain copy of the user's text: it goes once it is in the node.
+        CQlcTempFile temp;
+        if (!temp.ReserveInTempFolder())
         {
             g_log.WriteLine("WARNING: No temporary file could be made for a document to import.");
             return 0;
         }
-        // The converted note is a plain copy of the user's text: it goes
-        // once it is in the node.
-        CTempFileRemover remover(strTemp);
+        const CString strTemp = temp.GetPath();
         if (!pConverters->ImportFile(lpszPath, strTemp))
             return 0;
 

@@ -16,14 +16,20 @@ public:
         stepChunkEnciphered,   // one more chunk of the encrypted file is written
         stepChunkDeciphered,   // one more chunk of the decrypted copy is written (opening)
         stepTargetReplaced,    // the new file has replaced the notebook
-        stepBlockWiped         // one more block of a file has been overwritten with zeros
+        stepBlockWiped,        // one more block of a file has been overwritten with zeros
+        stepTargetReleased     // the handle that wrote the new notebook has let it go
     };
 
     virtual ~IQlcFileProbe() {}
     virtual void OnStep(int nStep) = 0;
+    // A write about to go to the named file: the system error it fails with
+    // here (a full disk, say), or 0 to let it go.
+    virtual DWORD OnWrite(LPCSTR /*lpszFileName*/) { return 0; }
 };
 
 // Installs a probe (null removes it); returns the previous one.
 IQlcFileProbe* QlcSetFileProbe(IQlcFileProbe* pProbe);
 // Reports a step to the installed probe, if any.
 void QlcFileProbeStep(int nStep);
+// The error the installed probe makes a write to the file fail with, or 0.
+DWORD QlcFileProbeWriteError(LPCSTR lpszFileName);

@@ -87,3 +87,8 @@ void QlcFileProbeStep(int nStep)
     if (g_pFileProbe != nullptr)
         g_pFileProbe->OnStep(nStep);
 }
+
+DWORD QlcFileProbeWriteError(LPCSTR lpszFileName)
+{
+    return g_pFileProbe != nullptr ? g_pFileProbe->OnWrite(lpszFileName) : 0;
+}

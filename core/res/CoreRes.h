@@ -80,3 +80,11 @@
 // A notebook whose worker was stopped by force is never saved over its file.
 #define IDS_QLC_SAVE_FORCED_NEW_NAME    7350
 #define IDS_QLC_SAVE_FORCED_REFUSED     7351
+
+// A save that could not make its file beside the notebook, and what saves
+// that died left there.
+#define IDS_QLC_SAVE_NO_FILE_BESIDE     24600
+#define IDS_QLC_SAVE_NO_FILE_BESIDE_ASK 24601
+#define IDS_QLC_SAVE_LEFTOVER_KEPT      24602
+#define IDS_QLC_SAVE_LEFTOVER_NAME      24603
+#define IDS_QLC_SAVED_NOT_REOPENED      24604

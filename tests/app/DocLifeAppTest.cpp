@@ -484,3 +484,46 @@ TEST_F(DocLifeAppTest, TheRecentEntryOfANotebookWithAWrongPasswordStays)
     EXPECT_EQ(1, QlcApp().GetLastReadResult());
     EXPECT_EQ(1, app.GetOpenDocumentCount());
 }
+
+TEST_F(DocLifeAppTest, ASaveThatCannotMakeItsFileBesideTheNotebookOffersSaveAsAndSavesThere)
+{
+    // A folder whose path leaves no room for the names of a save's files,
+    // which stands in for a read-only folder: nothing can be made in it.
+    const CString strFolder = CString(m_szDir) + "\\" + CString('f', MAX_PATH - 1 - lstrlenA(m_szDir) - 7);
+    ASSERT_TRUE(::CreateDirectoryA(strFolder, nullptr));
+    const CString strPath = strFolder + "\\n.qlc";
+    ASSERT_EQ(MAX_PATH - 1, strPath.GetLength());
+    const CString strMade = Path("made.qlc");
+    MakeNotebook(strMade);
+    ASSERT_TRUE(::CopyFileA(strMade, strPath, FALSE));
+    AddLifeTemplate();
+    CQuillcrestDoc* pDoc = DYNAMIC_DOWNCAST(CQuillcrestDoc, app.OpenDocumentFile(strPath));
+    ASSERT_NE(nullptr, pDoc);
+    CQlcNode folder;
+    folder.Create(pDoc, QLC_NODE_FOLDER, "Added", 0);
+    pDoc->SetModified(TRUE);
+
+    // Save asks whether to save elsewhere; Yes asks for the name and saves.
+    CRecordingPrompts prompts(IDYES);
+    const CString strNew = Path("elsewhere.qlc");
+    m_pManager->names.push_back(strNew);
+    EXPECT_TRUE(pDoc->OnCmdMsg(ID_FILE_SAVE, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_EQ(std::string("The file '") + (LPCSTR)strPath +
+                  "' has not been saved: no file could be made in its folder to save it in. The folder may be "
+                  "read-only.\n\nWould you like to save it to a different location?",
+              prompts.boxes[0].text);
+    EXPECT_EQ((UINT)(MB_YESNO | MB_ICONQUESTION), prompts.boxes[0].type);
+    EXPECT_EQ(1, m_pManager->nPrompts);
+    EXPECT_STREQ(strNew, pDoc->GetPathName());
+    EXPECT_FALSE(pDoc->IsModified());
+    app.CloseAllDocuments(FALSE);
+    PumpMessages();
+
+    CQuillcrestDoc saved;
+    ASSERT_TRUE(saved.Data_OpenNotebookFile(strNew));
+    ASSERT_EQ(1, saved.Data_ReadFile());
+    EXPECT_EQ(2, saved.Data_GetNodeCount());
+    ::DeleteFileA(strPath);
+    ::RemoveDirectoryA(strFolder);
+}

@@ -1,8 +1,9 @@
 // The HTML view through real notebook windows: the page file it writes (the
 // mark of the web first, held against other programs while shown), the
 // names it takes, the files it removes (above all those of encrypted
-// nodes), what it does when no file can be made, what the view answers the
-// browser about ActiveX controls, and the quiet browser.
+// nodes, also when the program is killed), what it does when no file can be
+// made, what the view answers the browser about ActiveX controls, and the
+// quiet browser.
 #include "NotebookWindowSupport.h"
 
 #include "app/CQlcHtmlView.h"
@@ -10,6 +11,7 @@
 #include "app/res/SetPasswordDlgRes.h"
 
 #include "core/CQlcNode.h"
+#include "core/CQlcTempFile.h"
 
 #include <mshtmdid.h>
 #include <olectl.h>
@@ -94,7 +96,7 @@ protected:
     CQuillcrestDoc* m_pDoc = nullptr;
     CChildFrame* m_pFrame = nullptr;
 
-    // The files of ours in a folder, by name.
+    // The pages in a folder, by name.
     std::vector<std::string> OurFiles(const CString& strDir)
     {
         std::vector<std::string> names;
@@ -104,8 +106,10 @@ protected:
             return names;
         do
         {
-            // The notebook's own work files ("Qlc...") are not the view's.
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && strncmp(fd.cFileName, "QLC", 3) == 0)
+            // The notebook's own work files ("Qlc....tmp") are not the view's.
+            const size_t nLength = strlen(fd.cFileName);
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && nLength > 5 &&
+                _stricmp(fd.cFileName + nLength - 5, ".html") == 0)
                 names.push_back(fd.cFileName);
         } while (::FindNextFileA(h, &fd));
         ::FindClose(h);
@@ -115,15 +119,6 @@ protected:
 };
 
 } // namespace
-
-TEST(HtmlViewNames, ThePageNameIsTheReservedNameWithHtml)
-{
-    EXPECT_EQ("C:\\t\\QLC1A.html", std::string(CQlcHtmlView::PageNameFor("C:\\t\\QLC1A.tmp")));
-    EXPECT_EQ("C:\\t\\QLC1A.html", std::string(CQlcHtmlView::PageNameFor("C:\\t\\QLC1A.TMP")));
-    EXPECT_EQ("", std::string(CQlcHtmlView::PageNameFor("tmp")));
-    EXPECT_EQ("", std::string(CQlcHtmlView::PageNameFor(".tmp")));
-    EXPECT_EQ("", std::string(CQlcHtmlView::PageNameFor("C:\\t\\QLC1A.txt")));
-}
 
 TEST_F(HtmlViewTest, ThePageIsWrittenAsStoredAndEachOpeningTakesItsOwnName)
 {
@@ -143,10 +138,13 @@ TEST_F(HtmlViewTest, ThePageIsWrittenAsStoredAndEachOpeningTakesItsOwnName)
     ASSERT_NE(nullptr, pView);
     EXPECT_EQ(pView, pFrame->GetContentView());
     const CString strFirst = pView->GetPagePath();
-    EXPECT_EQ(0, strFirst.Left(strTemp.GetLength() + 3).CompareNoCase(strTemp + "QLC"));
+    // The program's one kind of temporary name, in the temporary folder.
+    EXPECT_EQ(0, strFirst.Left(strTemp.GetLength()).CompareNoCase(strTemp));
+    EXPECT_TRUE(CQlcTempFile::IsOurName(strFirst.Mid(strTemp.GetLength())));
+    EXPECT_EQ(std::string(".html"), std::string(strFirst.Right(5)));
     EXPECT_EQ(std::string(kMark) + kPage, ReadFileBytes(strFirst));
-    EXPECT_TRUE(Exists(pView->GetReservedPath()));
-    EXPECT_EQ(std::string(CQlcHtmlView::PageNameFor(pView->GetReservedPath())), std::string(strFirst));
+    // The page alone: no name is reserved beside it.
+    EXPECT_EQ(1u, OurFiles(strTemp).size());
     // No browser here: nothing is said about it.
     EXPECT_TRUE(TakeMessages().empty());
     // Not printable, and the image commands stay grey.
@@ -158,9 +156,9 @@ TEST_F(HtmlViewTest, ThePageIsWrittenAsStoredAndEachOpeningTakesItsOwnName)
     const CString strSecond = pView->GetPagePath();
     EXPECT_NE(std::string(strFirst), std::string(strSecond));
     EXPECT_EQ(std::string(kMark) + kPage + "<!-- two -->", ReadFileBytes(strSecond));
-    // The first view took its files with it.
+    // The first view took its page with it.
     EXPECT_FALSE(Exists(strFirst));
-    EXPECT_EQ(2u, OurFiles(strTemp).size());
+    EXPECT_EQ(1u, OurFiles(strTemp).size());
 
     // The frame goes on working after the browser's quiet failure.
     ASSERT_TRUE(pFrame->DisplayNode(TRUE, NodeIdByName(pDoc, "Note")));
@@ -248,7 +246,7 @@ TEST_F(HtmlViewTest, NoTemporaryFileOrAnUnwritablePageGivesTheLoadWarning)
     }
 }
 
-TEST_F(HtmlViewTest, StaleFilesOfEarlierRunsAreRemovedButNotThoseOfALiveView)
+TEST_F(HtmlViewTest, TheStartUpSweepRemovesPagesOfEarlierRunsButNotThoseOfALiveView)
 {
     const CString strTemp = TempDir();
     CTempFolder temp(strTemp);
@@ -267,27 +265,34 @@ TEST_F(HtmlViewTest, StaleFilesOfEarlierRunsAreRemovedButNotThoseOfALiveView)
         ::WriteFile(h, bytes.data(), (DWORD)bytes.size(), &dw, nullptr);
         ::CloseHandle(h);
     };
-    make("QLC12AB.tmp", "");
-    make("QLC12AB.html", "secret text");
+    // What a run that died with the system left: pages and, from earlier
+    // versions, the names they reserved.
+    make("Qlc12AB.html", "secret text");
+    make("QLC12AC.tmp", "");
+    make("QLC12AC.html", "older secret text");
     make("QLCF.html", "orphan page");
     // Not ours.
     make("QLCX1.html", "keep");
-    make("QLC12345.tmp", "keep");
+    make("QLC12345.html", "keep");
     make("notes.html", "keep");
-    make("Qlc77.tmp", "the notebook core's");
 
-    CQlcHtmlView::RemoveStaleFiles();
+    // Everything made before the next minute counts as stale here.
+    SYSTEMTIME st;
+    ::GetSystemTime(&st);
+    FILETIME ftLater;
+    ::SystemTimeToFileTime(&st, &ftLater);
+    ULARGE_INTEGER u = { { ftLater.dwLowDateTime, ftLater.dwHighDateTime } };
+    u.QuadPart += 60 * 10000000ULL;
+    ftLater = { u.LowPart, u.HighPart };
+    EXPECT_EQ(4, CQlcTempFile::SweepFolder(strTemp, ftLater, 100));
     const std::vector<std::string> left = OurFiles(strTemp);
-    EXPECT_EQ(std::find(left.begin(), left.end(), "QLC12AB.html"), left.end());
-    EXPECT_EQ(std::find(left.begin(), left.end(), "QLC12AB.tmp"), left.end());
-    EXPECT_EQ(std::find(left.begin(), left.end(), "QLCF.html"), left.end());
-    EXPECT_NE(std::find(left.begin(), left.end(), "QLCX1.html"), left.end());
-    EXPECT_NE(std::find(left.begin(), left.end(), "QLC12345.tmp"), left.end());
-    EXPECT_TRUE(Exists(strTemp + "notes.html"));
-    EXPECT_TRUE(Exists(strTemp + "Qlc77.tmp"));
-    // The live view's page and its name are still there.
+    for (LPCSTR lpszGone : { "Qlc12AB.html", "QLC12AC.html", "QLCF.html" })
+        EXPECT_EQ(std::find(left.begin(), left.end(), lpszGone), left.end()) << lpszGone;
+    EXPECT_FALSE(Exists(strTemp + "QLC12AC.tmp"));
+    for (LPCSTR lpszKept : { "QLCX1.html", "QLC12345.html", "notes.html" })
+        EXPECT_TRUE(Exists(strTemp + lpszKept)) << lpszKept;
+    // The live view's page is still there, whole.
     EXPECT_EQ(std::string(kMark) + kPage, ReadFileBytes(strLive));
-    EXPECT_TRUE(Exists(pFrame->GetHtmlView()->GetReservedPath()));
 }
 
 TEST_F(HtmlViewTest, PagesInUnicodeGetTheMarkAfterTheirByteOrderMark)
@@ -445,4 +450,100 @@ TEST_F(HtmlViewTest, TheStatusBarKeepsItsIdleTextWhenAPageOpens)
         ::Sleep(20);
     }
     EXPECT_EQ(std::string("For Help, press F1"), std::string(m_pMainFrame->GetStatusBar().GetPaneText(0)));
+}
+
+// The child of the test below: shows an encrypted page and waits to be
+// killed. It does nothing unless that test started it.
+TEST_F(HtmlViewTest, ChildShowsAnEncryptedPageUntilKilled)
+{
+    char szEvent[128] = {}, szOut[MAX_PATH] = {}, szTemp[MAX_PATH] = {};
+    if (::GetEnvironmentVariableA("QLC_PAGE_CHILD_EVENT", szEvent, sizeof(szEvent)) == 0)
+        GTEST_SKIP() << "run by AKilledProgramLeavesNoPageBehind";
+    ASSERT_NE(0u, ::GetEnvironmentVariableA("QLC_PAGE_CHILD_OUT", szOut, sizeof(szOut)));
+    ASSERT_NE(0u, ::GetEnvironmentVariableA("QLC_PAGE_CHILD_TMP", szTemp, sizeof(szTemp)));
+    ASSERT_TRUE(app.m_cryptHandler.Load());
+    CTempFolder temp(szTemp);
+    CNotebookBuilder builder;
+    builder.Encrypt(builder.Node(QLC_NODE_HTML, "Secret", 0, kPage), "pw");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    CScriptedDialogs passwords([](CWnd* pDlg) {
+        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "pw");
+        ClickButton(pDlg, IDOK);
+    });
+    CChildFrame* pFrame = FrameOf(pDoc);
+    ASSERT_TRUE(pFrame->DisplayNode(TRUE, NodeIdByName(pDoc, "Secret")));
+    ASSERT_NE(nullptr, pFrame->GetHtmlView());
+    // The page, and the fixture's folder for the parent to clear.
+    const std::string out = std::string(pFrame->GetHtmlView()->GetPagePath()) + "\n" + m_szDir;
+    HANDLE hOut = ::CreateFileA(szOut, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hOut);
+    DWORD dw = 0;
+    ::WriteFile(hOut, out.data(), (DWORD)out.size(), &dw, nullptr);
+    ::CloseHandle(hOut);
+    HANDLE hShown = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, szEvent);
+    ASSERT_NE(nullptr, hShown);
+    ::SetEvent(hShown);
+    for (;;)
+        ::Sleep(INFINITE);
+}
+
+// A program that dies while it shows an encrypted page leaves no plain text
+// of it behind: the page goes with the process, not at the next start.
+TEST_F(HtmlViewTest, AKilledProgramLeavesNoPageBehind)
+{
+    const CString strTemp = TempDir();
+    char szEvent[64];
+    wsprintfA(szEvent, "QlcPageChildShown-%lu", ::GetCurrentProcessId());
+    HANDLE hShown = ::CreateEventA(nullptr, TRUE, FALSE, szEvent);
+    ASSERT_NE(nullptr, hShown);
+    const CString strOut = Path("child-page.txt");
+    char szExe[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, szExe, MAX_PATH);
+    std::string command = std::string("\"") + szExe + "\" --gtest_filter=HtmlViewTest.ChildShowsAnEncryptedPageUntilKilled";
+
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_EVENT", szEvent);
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_OUT", strOut);
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_TMP", strTemp);
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    const BOOL bStarted =
+        ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_EVENT", nullptr);
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_OUT", nullptr);
+    ::SetEnvironmentVariableA("QLC_PAGE_CHILD_TMP", nullptr);
+    ASSERT_TRUE(bStarted) << command;
+
+    HANDLE waits[2] = { hShown, pi.hProcess };
+    const DWORD dwWait = ::WaitForMultipleObjects(2, waits, FALSE, 120000);
+    std::string page, folder;
+    if (dwWait == WAIT_OBJECT_0)
+    {
+        const std::string out = ReadFileBytes(strOut);
+        page = out.substr(0, out.find('\n'));
+        folder = out.substr(out.find('\n') + 1);
+        // Shown: the page is there, in plain text.
+        EXPECT_EQ(std::string(kMark) + kPage, ReadFileBytes(page.c_str()));
+    }
+    ::TerminateProcess(pi.hProcess, 9);
+    ::WaitForSingleObject(pi.hProcess, 30000);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(hShown);
+    ASSERT_EQ(WAIT_OBJECT_0, dwWait) << "the child did not show the page";
+
+    EXPECT_FALSE(Exists(page.c_str()));
+    EXPECT_TRUE(OurFiles(strTemp).empty());
+    // What the child's fixture left in its folder.
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+            ::DeleteFileA((folder + "\\" + fd.cFileName).c_str());
+        while (::FindNextFileA(hFind, &fd));
+        ::FindClose(hFind);
+    }
+    ::RemoveDirectoryA(folder.c_str());
 }

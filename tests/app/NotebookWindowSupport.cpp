@@ -476,8 +476,9 @@ CHARFORMAT2A FormatOfWord(const std::string& rtf, LPCSTR lpszWord)
 std::string ReadFileBytes(LPCSTR lpszPath)
 {
     std::string bytes;
-    HANDLE h = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                             nullptr);
+    // Beside any holder, also one that may delete it (a page shown).
+    HANDLE h = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return bytes;
     char buf[4096];

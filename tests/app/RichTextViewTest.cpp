@@ -28,16 +28,15 @@ class CBreakableDoc : public CQuillcrestDoc
 public:
     void BreakWorkFile(LPCSTR lpszReadOnlyFile)
     {
-        m_hSpare = m_hWorkFile;
-        m_hWorkFile = ::CreateFileA(lpszReadOnlyFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, 0, nullptr);
+        m_hSpare = m_hWorkFile.Release();
+        m_hWorkFile.Reset(::CreateFileA(lpszReadOnlyFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_ALWAYS, 0, nullptr));
     }
     void MendWorkFile()
     {
         if (m_hSpare == INVALID_HANDLE_VALUE)
             return;
-        ::CloseHandle(m_hWorkFile);
-        m_hWorkFile = m_hSpare;
+        m_hWorkFile.Reset(m_hSpare);
         m_hSpare = INVALID_HANDLE_VALUE;
     }
     ~CBreakableDoc() override { MendWorkFile(); }

@@ -427,3 +427,200 @@ TEST(CrashSafetyTest, TheNewFileIsWrittenBesideTheNotebook)
         EXPECT_EQ(bEncrypted ? 1u : 0u, temps.Added().size());
     }
 }
+
+namespace {
+
+// Runs a function once at the count-th report of a step of a save.
+class CAtStep : public IQlcFileProbe
+{
+public:
+    CAtStep(int nStep, int nCount, std::function<void()> run)
+        : m_nStep(nStep), m_nCount(nCount), m_run(std::move(run)), m_pPrevious(QlcSetFileProbe(this))
+    {
+    }
+    ~CAtStep() override { QlcSetFileProbe(m_pPrevious); }
+    void OnStep(int nStep) override
+    {
+        if (nStep == m_nStep && ++m_nSeen == m_nCount && m_run)
+        {
+            auto run = m_run;
+            m_run = nullptr;
+            run();
+        }
+    }
+    BOOL Ran() const { return m_run == nullptr; }
+
+private:
+    int m_nStep;
+    int m_nCount;
+    int m_nSeen = 0;
+    std::function<void()> m_run;
+    IQlcFileProbe* m_pPrevious;
+};
+
+// Renames the first note of an open notebook, as the save child does.
+void EditFirstNote(CQuillcrestDoc& doc)
+{
+    const DWORD dwId = FindNodeByName(doc, "First note");
+    ASSERT_NE(0u, dwId);
+    CQlcNode node(&doc, dwId);
+    node.SetName("First note, edited");
+    node.Update(TRUE);
+}
+
+} // namespace
+
+// The system dies in the middle of a save (the wineserver killed, the power
+// gone): the file the save was writing stays beside the notebook, as the
+// disk had it then, since no program is left to remove it. Opening the
+// notebook again removes such a file when it is unfinished; a finished one
+// may be the only copy of the latest changes, so it is kept under a name of
+// its own and the user is told.
+TEST(CrashSafetyTest, WhatASaveLeftBesideTheNotebookWhenTheSystemDiedGoesAtTheNextOpen)
+{
+    CCryptInstall crypt;
+    ASSERT_TRUE(crypt.handler.IsLoaded());
+    CTempDir notebookDir;
+
+    struct CCase
+    {
+        BOOL bEncrypted;
+        int nStep;
+        int nCount;
+        BOOL bFinished;   // the file was whole at that moment
+        const char* pszWhat;
+    } cases[] = {
+        { FALSE, IQlcFileProbe::stepFilesCreated, 1, FALSE, "plain, the new file just made" },
+        { FALSE, IQlcFileProbe::stepPayloadCopied, 4, FALSE, "plain, during the write" },
+        { FALSE, IQlcFileProbe::stepPlainWritten, 1, TRUE, "plain, the new file whole" },
+        { TRUE, IQlcFileProbe::stepChunkEnciphered, 1, FALSE, "encrypted, during the write" },
+        { TRUE, IQlcFileProbe::stepTargetReplaced, 1, TRUE, "encrypted, the new file whole" },
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const CString strPath = notebookDir.Path(c.bEncrypted ? "locked.qlc" : "open.qlc");
+        MakeNotebook(strPath, c.bEncrypted, crypt.handler);
+        const Bytes before = ReadFileBytes(strPath);
+        const CString strLeft = notebookDir.Path("Qlc0DEA.tmp");
+        {
+            CTestPrompts prompts;
+            if (c.bEncrypted)
+                prompts.passwords.push_back(kPassword);
+            CQuillcrestDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(strPath));
+            EditFirstNote(doc);
+            // What the disk holds of the save's file at that step: a copy
+            // of it under another name of ours, which nobody holds.
+            auto snapshot = [&]() {
+                const std::vector<std::string> beside = ListQlcTempFiles(notebookDir.Dir());
+                ASSERT_EQ(1u, beside.size());
+                WriteFileBytes(strLeft, ReadFileBytes(notebookDir.Path(beside[0].c_str())));
+            };
+            // An encrypted file is whole once its last chunk is written: the
+            // snapshot is taken from the notebook it has just become.
+            CAtStep probe(c.nStep, c.nCount,
+                          c.nStep == IQlcFileProbe::stepTargetReplaced
+                              ? std::function<void()>([&]() { WriteFileBytes(strLeft, ReadFileBytes(strPath)); })
+                              : std::function<void()>(snapshot));
+            ASSERT_TRUE(doc.OnSaveDocument(strPath));
+            ASSERT_TRUE(probe.Ran());
+        }
+        // As if the rename never happened: the notebook as it was.
+        WriteFileBytes(strPath, before);
+        const Bytes left = ReadFileBytes(strLeft);
+        ASSERT_FALSE(left.empty() && c.nStep != IQlcFileProbe::stepFilesCreated);
+        // Made and never written, and a file of someone else's.
+        WriteFileBytes(notebookDir.Path("Qlc0E17.tmp"), Bytes());
+        const Bytes foreign(300, 'x');
+        WriteFileBytes(notebookDir.Path("Qlc0F00.tmp"), foreign);
+
+        CTestPrompts prompts;
+        if (c.bEncrypted)
+            prompts.passwords.push_back(kPassword);
+        {
+            CQuillcrestDoc doc;
+            ASSERT_TRUE(doc.OnOpenDocument(strPath));
+            EXPECT_EQ(0u, FindNodeByName(doc, "First note, edited"));
+        }
+        EXPECT_FALSE(FileExists(strLeft));
+        EXPECT_FALSE(FileExists(notebookDir.Path("Qlc0E17.tmp")));
+        EXPECT_TRUE(foreign == ReadFileBytes(notebookDir.Path("Qlc0F00.tmp")));
+        DeleteFileA(notebookDir.Path("Qlc0F00.tmp"));
+        EXPECT_TRUE(before == ReadFileBytes(strPath));
+
+        const CString strKept = notebookDir.Path("Recovered save 0DEA.qlc");
+        if (!c.bFinished)
+        {
+            EXPECT_FALSE(FileExists(strKept));
+            EXPECT_TRUE(prompts.boxes.empty());
+            continue;
+        }
+        // The finished save is kept, whole, and reads with the change.
+        EXPECT_TRUE(left == ReadFileBytes(strKept));
+        ASSERT_EQ(1u, prompts.boxes.size());
+        EXPECT_EQ(std::string("A save that did not finish left a complete notebook in the folder of '") +
+                      (LPCSTR)strPath + "'. It may hold changes that this notebook lacks, so it was kept as '" +
+                      (LPCSTR)strKept + "'.",
+                  prompts.boxes[0].text);
+        EXPECT_EQ("First note, edited", FirstNoteName(strKept, c.bEncrypted));
+        DeleteFileA(strKept);
+    }
+    EXPECT_TRUE(ListQlcTempFiles(notebookDir.Dir()).empty());
+}
+
+// Opening a notebook beside a save in progress leaves that save alone: in
+// this program (another notebook of the same folder) and in another copy of
+// the program.
+TEST(CrashSafetyTest, ASaveInProgressBesideANotebookBeingOpenedIsLeftAlone)
+{
+    CCryptInstall crypt;
+    CTempDir notebookDir;
+    CTempDir childTemp;
+    const CString strSaving = notebookDir.Path("saving.qlc");
+    const CString strOpened = notebookDir.Path("opened.qlc");
+    MakeNotebook(strSaving, FALSE, crypt.handler);
+    MakeNotebook(strOpened, FALSE, crypt.handler);
+
+    // This program: a save stopped in the middle while the other opens.
+    {
+        CTestPrompts prompts;
+        CQuillcrestDoc saving;
+        ASSERT_TRUE(saving.OnOpenDocument(strSaving));
+        EditFirstNote(saving);
+        std::vector<std::string> besideAfterOpen;
+        CAtStep probe(IQlcFileProbe::stepPayloadCopied, 2, [&]() {
+            CQuillcrestDoc opened;
+            EXPECT_TRUE(opened.OnOpenDocument(strOpened));
+            besideAfterOpen = ListQlcTempFiles(notebookDir.Dir());
+        });
+        EXPECT_TRUE(saving.OnSaveDocument(strSaving));
+        EXPECT_TRUE(probe.Ran());
+        EXPECT_EQ(1u, besideAfterOpen.size());
+        EXPECT_TRUE(prompts.boxes.empty());
+    }
+    EXPECT_EQ("First note, edited", FirstNoteName(strSaving, FALSE));
+
+    // Another copy of the program, stopped in the middle of its save, and
+    // then once its file is whole.
+    for (int nStep : { (int)IQlcFileProbe::stepPayloadCopied, (int)IQlcFileProbe::stepPlainWritten })
+    {
+        MakeNotebook(strSaving, FALSE, crypt.handler);
+        std::vector<std::string> besideBefore, besideAfter;
+        const BOOL bStopped = RunChild(strSaving, "-", nStep, 2 - (nStep == IQlcFileProbe::stepPlainWritten),
+                                       childTemp.Dir(), [&]() {
+                                           besideBefore = ListQlcTempFiles(notebookDir.Dir());
+                                           CTestPrompts prompts;
+                                           CQuillcrestDoc opened;
+                                           EXPECT_TRUE(opened.OnOpenDocument(strOpened));
+                                           EXPECT_TRUE(prompts.boxes.empty());
+                                           besideAfter = ListQlcTempFiles(notebookDir.Dir());
+                                       });
+        ASSERT_TRUE(bStopped);
+        EXPECT_EQ(1u, besideBefore.size());
+        EXPECT_EQ(besideBefore, besideAfter);
+        std::vector<std::string> files;
+        ListFiles((LPCSTR)notebookDir.Dir(), files);
+        EXPECT_EQ(2u, files.size()) << "nothing kept or renamed";
+    }
+}
