@@ -419,7 +419,7 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     ASSERT_NE(nullptr, pDoc);
     std::vector<std::string> messages = TakeMessages();
     ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(0u, messages[0].find("1 node of this notebook is damaged; its contents cannot be read:\n    //Lost\n"));
+    EXPECT_EQ(0u, messages[0].find("1 node of this notebook is damaged; its contents cannot be read:\n    Lost\n"));
     CChildFrame* pFrame = FrameOf(pDoc);
 
     // Opened as the user opens it: told, and no empty note to type into.
@@ -440,6 +440,55 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     const std::string saved = ReadFileBytes(strPath);
     EXPECT_EQ(0u, StoredBytes(saved, "Lost").find(payload));
     EXPECT_NE(std::string::npos, ReadPayload(pDoc, NodeIdByName(pDoc, "Intact")).find("more Hello tree"));
+}
+
+TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
+{
+    const CString strPath = Path("loops.qlc");
+    {
+        CNotebookBuilder builder;
+        const DWORD dwA = builder.Folder("A");
+        const DWORD dwB = builder.Folder("B", dwA);
+        builder.Note("In B", dwB, kNoteRtf);
+        builder.Folder("Self");
+        builder.Note("Garden sketch", 0, kNoteRtf);
+        builder.Note("Child", builder.Folder("Tmp"), kNoteRtf);
+        ASSERT_TRUE(builder.Save(strPath));
+        builder.doc.Data_ReleaseFiles();
+    }
+    std::string file = ReadFileBytes(strPath);
+    auto setParent = [&](LPCSTR lpszName, LPCSTR lpszParent) {
+        const size_t nRecord = RecordOf(file, lpszName), nParent = RecordOf(file, lpszParent);
+        ASSERT_NE(std::string::npos, nRecord);
+        ASSERT_NE(std::string::npos, nParent);
+        file.replace(nRecord + 12, 4, file.substr(nParent + 8, 4));
+    };
+    // A under B under A; Self its own parent; Child under a note.
+    setParent("A", "B");
+    setParent("Self", "Self");
+    setParent("Child", "Garden sketch");
+    {
+        HANDLE h = ::CreateFileA(strPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        DWORD dwWritten = 0;
+        ::WriteFile(h, file.data(), (DWORD)file.size(), &dwWritten, nullptr);
+        ::CloseHandle(h);
+    }
+
+    CQuillcrestDoc* pDoc = Open(strPath);
+    ASSERT_NE(nullptr, pDoc);
+    const std::vector<std::string> messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find("they are now shown at the top level:\n")) << messages[0];
+    // The loop is cut at whichever of the two comes first in the file.
+    const bool bAFirst = RecordOf(file, "A") < RecordOf(file, "B");
+    EXPECT_EQ(std::string(bAFirst ? "A{B{In B}}" : "B{A{(empty)}, In B}") + ", Self{(empty)}, Tmp{(empty)}, Child, Garden sketch",
+              DescribeTree(*TreeOf(pDoc)));
+    // Every note opens from where it is shown.
+    CChildFrame* pFrame = FrameOf(pDoc);
+    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, "Child"));
+    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, bAFirst ? "A/B/In B" : "B/In B"));
+    EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(NodeTreeTest, AnEncryptedNodeAsksForItsPasswordEachVisit)
