@@ -447,9 +447,9 @@ TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
     const CString strPath = Path("loops.qlc");
     {
         CNotebookBuilder builder;
-        const DWORD dwA = builder.Folder("A");
-        const DWORD dwB = builder.Folder("B", dwA);
-        builder.Note("In B", dwB, kNoteRtf);
+        const DWORD dwA = builder.Folder("Loop one");
+        const DWORD dwB = builder.Folder("Loop two", dwA);
+        builder.Note("In two", dwB, kNoteRtf);
         builder.Folder("Self");
         builder.Note("Garden sketch", 0, kNoteRtf);
         builder.Note("Child", builder.Folder("Tmp"), kNoteRtf);
@@ -463,8 +463,8 @@ TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
         ASSERT_NE(std::string::npos, nParent);
         file.replace(nRecord + 12, 4, file.substr(nParent + 8, 4));
     };
-    // A under B under A; Self its own parent; Child under a note.
-    setParent("A", "B");
+    // One under two under one; Self its own parent; Child under a note.
+    setParent("Loop one", "Loop two");
     setParent("Self", "Self");
     setParent("Child", "Garden sketch");
     {
@@ -481,13 +481,14 @@ TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
     ASSERT_EQ(1u, messages.size());
     EXPECT_NE(std::string::npos, messages[0].find("they are now shown at the top level:\n")) << messages[0];
     // The loop is cut at whichever of the two comes first in the file.
-    const bool bAFirst = RecordOf(file, "A") < RecordOf(file, "B");
-    EXPECT_EQ(std::string(bAFirst ? "A{B{In B}}" : "B{A{(empty)}, In B}") + ", Self{(empty)}, Tmp{(empty)}, Child, Garden sketch",
+    const bool bOneFirst = RecordOf(file, "Loop one") < RecordOf(file, "Loop two");
+    EXPECT_EQ(std::string(bOneFirst ? "Loop one{Loop two{In two}}" : "Loop two{Loop one{(empty)}, In two}") +
+                  ", Self{(empty)}, Tmp{(empty)}, Child, Garden sketch",
               DescribeTree(*TreeOf(pDoc)));
     // Every note opens from where it is shown.
     CChildFrame* pFrame = FrameOf(pDoc);
     ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, "Child"));
-    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, bAFirst ? "A/B/In B" : "B/In B"));
+    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, bOneFirst ? "Loop one/Loop two/In two" : "Loop two/In two"));
     EXPECT_TRUE(TakeMessages().empty());
 }
 

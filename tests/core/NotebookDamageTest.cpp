@@ -572,13 +572,13 @@ TEST(NotebookDamageTest, StoredSizesThatRunIntoWhatFollowsKeepOnlyThePayload)
         ASSERT_TRUE(doc.OnNewDocument());
         for (DWORD i = 0; i < 5; ++i)
         {
-            const std::string name = "n" + std::to_string(i);
+            const std::string name = "Payload number " + std::to_string(i);
             data[name] = TextBytes(2000 + 100 * i, i + 1);
             ASSERT_TRUE(WriteNodeData(doc, AddNode(doc, QLC_NODE_NOTE, name.c_str()), data[name], TRUE));
         }
         QLCBOOKMARK bookmark;
-        bookmark.dwNodeId = FindNodeByName(doc, "n4");
-        bookmark.strName = "to n4";
+        bookmark.dwNodeId = FindNodeByName(doc, "Payload number 4");
+        bookmark.strName = "to the fifth";
         doc.Data_SetBookmark(doc.Data_AddBookmark(), bookmark);
         doc.Data_SetNotebookPath(strPath);
         ASSERT_TRUE(doc.Data_WriteFile());
@@ -636,7 +636,7 @@ TEST(NotebookDamageTest, StoredSizesThatRunIntoWhatFollowsKeepOnlyThePayload)
         EXPECT_EQ(data[name], ReadNodeData(back, FindNodeByName(back, name.c_str()))) << name;
     QLCBOOKMARK bookmark;
     ASSERT_TRUE(back.Data_GetBookmark(0, bookmark));
-    EXPECT_EQ(FindNodeByName(back, "n4"), bookmark.dwNodeId);
+    EXPECT_EQ(FindNodeByName(back, "Payload number 4"), bookmark.dwNodeId);
 }
 
 TEST(NotebookDamageTest, IdsAtTheTopOfTheRangeNeverLetANewOneTakeAnother)
