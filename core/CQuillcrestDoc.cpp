@@ -17,9 +17,9 @@ BOOL QLCNODE_KEYWORDS::Contains(DWORD dwKeywordId) const
 CQuillcrestDoc::CQuillcrestDoc()
     : m_dwNextNodeId(1), m_dwNextBookmarkId(1), m_dwNextKeywordId(1), m_dwNextTaskId(1), m_dwNextStreamId(1),
       m_dwNotebookAccess(0), m_dwNotebookShare(0), m_hSourceFile(INVALID_HANDLE_VALUE), m_header(), m_sectionTable(), m_cryptHeader(),
-      m_bHasLogo(FALSE), m_dwNewLogoOffset(0), m_dwNewLogoLength(0), m_bDocModified(FALSE),
+      m_bHasLogo(FALSE), m_dwNewLogoOffset(0), m_dwNewLogoLength(0), m_bKeptLogo(FALSE), m_bDocModified(FALSE),
       m_pFrameCallbacks(nullptr), m_nWriteFailure(0), m_bSaveFailureTold(FALSE), m_bSaveAsWanted(FALSE), m_bReopenFailed(FALSE),
-      m_dwDamagedSections(0)
+      m_dwDamagedSections(0), m_ullNodeTableEnd(0)
 {
     // Every payload written while the notebook is open goes to this file.
     // It may hold payloads in plain text: the system deletes it with its
@@ -190,7 +190,12 @@ void CQuillcrestDoc::SetSortOptions(WORD wOption1, WORD wOption2)
 DWORD CQuillcrestDoc::Data_NewNodeId()
 {
     CQlcDocLock::CScoped lock(m_lock);
-    const DWORD dwId = m_dwNextNodeId++;
+    // A notebook read may hold ids up to the largest there is: past it the
+    // counter wraps, and an id taken (or 0, the top level) is passed over.
+    DWORD dwId;
+    do
+        dwId = m_dwNextNodeId++;
+    while (dwId == 0 || m_mapNodes.PLookup(dwId) != nullptr);
     ++m_header.dwNodeCount;
 
     QLCNODE node;
@@ -243,7 +248,10 @@ BOOL CQuillcrestDoc::Data_GetDataLoc(DWORD dwNodeId, QLCDATALOC& loc) const
 DWORD CQuillcrestDoc::Data_AddBookmark()
 {
     CQlcDocLock::CScoped lock(m_lock);
-    const DWORD dwId = m_dwNextBookmarkId++;
+    DWORD dwId;
+    do
+        dwId = m_dwNextBookmarkId++; // never one taken, also after a wrap
+    while (m_mapBookmarks.PLookup(dwId) != nullptr);
     QLCBOOKMARK bookmark;
     bookmark.dwBookmarkId = dwId;
     m_mapBookmarks.SetAt(dwId, bookmark);
@@ -276,7 +284,10 @@ void CQuillcrestDoc::Data_DeleteBookmark(DWORD dwBookmarkId)
 DWORD CQuillcrestDoc::Data_AddTask()
 {
     CQlcDocLock::CScoped lock(m_lock);
-    const DWORD dwId = m_dwNextTaskId++;
+    DWORD dwId;
+    do
+        dwId = m_dwNextTaskId++; // never one taken, also after a wrap
+    while (m_mapTasks.PLookup(dwId) != nullptr);
     QLCTASK task;
     task.dwTaskId = dwId;
     m_mapTasks.SetAt(dwId, task);
@@ -314,7 +325,10 @@ DWORD CQuillcrestDoc::Data_GetKeywordId(LPCSTR lpszText)
         if (strStored == strText)
             return dwId;
     }
-    const DWORD dwId = m_dwNextKeywordId++;
+    DWORD dwId;
+    do
+        dwId = m_dwNextKeywordId++; // never one taken, also after a wrap
+    while (m_mapKeywords.PLookup(dwId) != nullptr);
     m_mapKeywords.SetAt(dwId, strText);
     return dwId;
 }

@@ -276,9 +276,18 @@ public:
     // as they are) but never read as the node's contents, until the node
     // gets a payload of its own.
     BOOL Data_IsNodeDamaged(DWORD dwNodeId) const;
+    // What the last read repaired: records given new ids (their id was an
+    // earlier record's, or 0) and nodes moved to the top level (their parent
+    // was missing, no folder, or below themselves); by their ids now.
+    const std::vector<DWORD>& Data_GetRepairedIdNodes() const { return m_repairedIdNodes; }
+    const std::vector<DWORD>& Data_GetRepairedParentNodes() const { return m_repairedParentNodes; }
 
     // Logo state (the logo section as stored in the file).
     BOOL HasLogo() const { return m_bHasLogo; }
+    // The notebook's logo section did not decode: no logo is shown, and its
+    // stored bytes are written back by a save until a logo is chosen or
+    // removed.
+    BOOL HasKeptLogo() const { return m_bKeptLogo; }
     // The document's own logo picture (meaningful when HasLogo).
     PLWinBmp* GetLogoBitmap() { return &m_logo; }
 
@@ -359,6 +368,17 @@ protected:
     void Data_ReadSectionTable(CQlcFileReader& reader);
     void Data_WriteSectionTable(CQlcFileWriter& writer);
     void Data_ReadNodes(CQlcFileReader& reader);
+    // Repairs of the node records read, before they go into the table: a
+    // record with an id taken by an earlier one, or with id 0, gets a new id;
+    // a node whose parent chain does not reach the top level through
+    // folders goes to the top level where the chain goes wrong.
+    void Data_RepairNodeIds(std::vector<QLCNODE>& records);
+    void Data_RepairParents(std::vector<QLCNODE>& records);
+    // Once every section is read: payloads that do not lie within the file
+    // after the node table, or run into a section, are damaged and keep only
+    // what the file holds of them up to where something else begins; a logo
+    // that does not decode is kept as stored in the same way.
+    void Data_CheckStoredRanges(ULONGLONG ullFileLength);
     void Data_ReadBookmarks(CQlcFileReader& reader);
     void Data_ReadKeywords(CQlcFileReader& reader);
     void Data_WriteKeywords(CQlcFileWriter& writer, const CMap<DWORD, DWORD, DWORD, DWORD>& mapNewIds);
@@ -377,8 +397,11 @@ protected:
     void Data_WritePlain(CQlcFileWriter& writer, const QLCFILEHEADER& oldHeader);
     // Reading after the magic of a plain notebook.
     int Data_ReadPlain(CQlcFileReader& reader);
-    // Tells the user what reading found damaged, if anything.
+    // Tells the user what reading found damaged or repaired, if anything.
     void Data_ReportDamage();
+    // A paragraph of that message: its first line (string nIdOne for one
+    // node, nIdMany with the count) and the nodes' paths.
+    CString Data_ListNodes(const std::vector<DWORD>& nodeIds, UINT nIdOne, UINT nIdMany) const;
     // Encrypted envelope, reader just after its magic: asks for the password
     // and deciphers into a temporary copy that becomes the source file.
     // 1 done, 0 no decryptor (not a notebook), 2 refused or cancelled.
@@ -447,6 +470,7 @@ protected:
     BOOL m_bHasLogo;
     DWORD m_dwNewLogoOffset;       // a logo chosen since opening, in the work file
     DWORD m_dwNewLogoLength;
+    BOOL m_bKeptLogo;              // see HasKeptLogo
 
     std::atomic<BOOL> m_bDocModified;
     std::atomic<DWORD> m_dwChanges{ 0 };
@@ -461,6 +485,9 @@ protected:
     // Damage found by the last read
     DWORD m_dwDamagedSections;
     std::vector<DWORD> m_damagedNodes;
+    std::vector<DWORD> m_repairedIdNodes;
+    std::vector<DWORD> m_repairedParentNodes;
+    ULONGLONG m_ullNodeTableEnd;   // where the payloads may begin in the source file
 
     DECLARE_MESSAGE_MAP()
 };

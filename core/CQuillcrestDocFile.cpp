@@ -5,6 +5,7 @@
 #include "core/CQlcAppServices.h"
 #include "core/CQlcFileReader.h"
 #include "core/CQlcFileWriter.h"
+#include "core/CQlcNode.h"
 #include "core/CQlcTempFile.h"
 #include "core/IQlcFileProbe.h"
 #include "core/IQlcFrameCallbacks.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -193,6 +196,10 @@ int CQuillcrestDoc::Data_ReadFileInner()
 {
     m_dwDamagedSections = 0;
     m_damagedNodes.clear();
+    m_repairedIdNodes.clear();
+    m_repairedParentNodes.clear();
+    m_bKeptLogo = FALSE;
+    m_ullNodeTableEnd = 0;
     m_hSourceFile = m_hNotebookFile;
     m_strSourcePath = m_strNotebookPath;
 
@@ -275,6 +282,7 @@ int CQuillcrestDoc::Data_ReadPlain(CQlcFileReader& reader)
         if (m_sectionTable.dwTaskOffset != 0)
             Data_ReadTasks(reader);
     }
+    Data_CheckStoredRanges(reader.GetLength());
 
     CString strLine;
     strLine.Format("Version %lu, %lu nodes, %s, %ld bookmarks, %ld keywords in %ld lists, %ld tasks",
@@ -289,31 +297,53 @@ int CQuillcrestDoc::Data_ReadPlain(CQlcFileReader& reader)
     return 1;
 }
 
-void CQuillcrestDoc::Data_ReportDamage()
+CString CQuillcrestDoc::Data_ListNodes(const std::vector<DWORD>& nodeIds, UINT nIdOne, UINT nIdMany) const
 {
-    if (m_damagedNodes.empty() && m_dwDamagedSections == 0)
-        return;
-
     CString strText;
-    const size_t nNodes = m_damagedNodes.size();
+    const size_t nNodes = nodeIds.size();
+    if (nNodes == 0)
+        return strText;
     if (nNodes == 1)
-        strText = AfxLoadText(IDS_QLC_DAMAGED_NODE);
-    else if (nNodes > 1)
-        strText.Format(AfxLoadText(IDS_QLC_DAMAGED_NODES), (unsigned long)nNodes);
+        strText = AfxLoadText(nIdOne);
+    else
+        strText.Format(AfxLoadText(nIdMany), (unsigned long)nNodes);
     for (size_t i = 0; i < nNodes && i < kMaxDamagedListed; ++i)
-        strText += "\n    " + Data_GetNodePath(m_damagedNodes[i]);
+    {
+        // Named from the top of the tree as the user sees it there: "Work/Plan".
+        CString strPath = Data_GetNodePath(nodeIds[i]);
+        if (strPath.Left(2) == "//")
+            strPath = strPath.Mid(2);
+        strText += "\n    " + strPath;
+    }
     if (nNodes > kMaxDamagedListed)
     {
         CString strMore;
         strMore.Format(AfxLoadText(IDS_QLC_DAMAGED_MORE), (unsigned long)(nNodes - kMaxDamagedListed));
         strText += "\n    " + strMore;
     }
+    return strText;
+}
+
+void CQuillcrestDoc::Data_ReportDamage()
+{
+    const BOOL bDamaged = !m_damagedNodes.empty() || m_dwDamagedSections != 0;
+    const BOOL bRepaired = !m_repairedIdNodes.empty() || !m_repairedParentNodes.empty();
+    if (!bDamaged && !bRepaired)
+        return;
+
+    CString strText;
+    auto addParagraph = [&strText](const CString& strParagraph) {
+        if (strParagraph.IsEmpty())
+            return;
+        if (!strText.IsEmpty())
+            strText += "\n\n";
+        strText += strParagraph;
+    };
+    addParagraph(Data_ListNodes(m_damagedNodes, IDS_QLC_DAMAGED_NODE, IDS_QLC_DAMAGED_NODES));
 
     if (m_dwDamagedSections != 0)
     {
-        if (!strText.IsEmpty())
-            strText += "\n\n";
-        strText += AfxLoadText(IDS_QLC_DAMAGED_SECTIONS);
+        CString strSections = AfxLoadText(IDS_QLC_DAMAGED_SECTIONS);
         static const struct
         {
             DWORD dwBit;
@@ -328,11 +358,22 @@ void CQuillcrestDoc::Data_ReportDamage()
         for (const auto& section : kSections)
         {
             if (m_dwDamagedSections & section.dwBit)
-                strText += "\n    " + AfxLoadText(section.nId);
+                strSections += "\n    " + AfxLoadText(section.nId);
         }
+        addParagraph(strSections);
     }
-    strText += "\n\n";
-    strText += AfxLoadText(IDS_QLC_DAMAGED_REST);
+    addParagraph(Data_ListNodes(m_repairedIdNodes, IDS_QLC_REPAIRED_ID_NODE, IDS_QLC_REPAIRED_ID_NODES));
+    addParagraph(Data_ListNodes(m_repairedParentNodes, IDS_QLC_REPAIRED_MOVED_NODE, IDS_QLC_REPAIRED_MOVED_NODES));
+
+    if (bDamaged)
+    {
+        CString strRest = AfxLoadText(IDS_QLC_DAMAGED_REST);
+        if (bRepaired)
+            strRest += " " + AfxLoadText(IDS_QLC_REPAIRED_ALSO);
+        addParagraph(strRest);
+    }
+    else
+        addParagraph(AfxLoadText(IDS_QLC_REPAIRED_REST));
     QlcPrompts().MessageBox(GetMessageOwner(TRUE), strText, AfxLoadText(IDS_QLC_CAPTION_DAMAGED),
                             MB_TOPMOST | MB_TASKMODAL | MB_ICONWARNING);
 }
@@ -372,13 +413,12 @@ void CQuillcrestDoc::Data_ReadNodes(CQlcFileReader& reader)
     // Each record takes at least its fixed part and a NUL: a count the file
     // cannot hold is damage, not a reason to allocate.
     reader.Require((ULONGLONG)m_header.dwNodeCount * (dwRecordSize + 1));
-    const ULONGLONG ullFileLength = reader.GetLength();
-    // The last record read under an id decides whether that node is damaged.
-    std::map<DWORD, bool> damagedById;
 
-    for (DWORD i = 0; i < m_header.dwNodeCount; ++i)
+    // Every record is kept, in file order, before any goes into the table:
+    // ids and parents are checked on all of them first.
+    std::vector<QLCNODE> records((size_t)m_header.dwNodeCount);
+    for (QLCNODE& node : records)
     {
-        QLCNODE node;
         node.dwDataOffset = reader.ReadU32();
         node.nType = reader.ReadByte();
         node.bSpare = reader.ReadByte();
@@ -403,25 +443,22 @@ void CQuillcrestDoc::Data_ReadNodes(CQlcFileReader& reader)
             node.wIcon = 3;
         node.bPasswordKnown = FALSE;
         node.strPassword.Empty();
+    }
+    m_ullNodeTableEnd = reader.GetPosition();
 
-        // A payload the file does not hold whole cannot be read: the node
-        // reads as damaged, and what the file does hold of it is kept as it
-        // is (a save copies it), so that nothing more is lost.
-        const bool bPastTheEnd = IsDataType(node.nType) && node.dwStoredSize != 0 &&
-                                 (ULONGLONG)node.dwDataOffset + node.dwStoredSize > ullFileLength;
-        if (bPastTheEnd)
-        {
-            CString strLine;
-            strLine.Format("WARNING: Node %lu's stored data runs past the end of the file; it is kept unread.",
-                           (unsigned long)node.dwNodeId);
-            g_log.WriteLine(strLine);
-            node.dwStoredSize = node.dwDataOffset < ullFileLength ? (DWORD)(ullFileLength - node.dwDataOffset) : 0;
-            if (node.dwStoredSize == 0)
-                node.dwPlainSize = 0;
-        }
-        damagedById[node.dwNodeId] = bPastTheEnd;
+    // Ids in the file may be sparse (written by other programs): never hand
+    // out one that is taken.
+    DWORD dwMaxId = 0;
+    for (const QLCNODE& node : records)
+        dwMaxId = std::max(dwMaxId, node.dwNodeId);
+    m_dwNextNodeId = std::max(dwMaxId, m_header.dwNodeCount) + 1;
+
+    Data_RepairNodeIds(records);
+    Data_RepairParents(records);
+
+    for (const QLCNODE& node : records)
+    {
         m_mapNodes.SetAt(node.dwNodeId, node);
-
         QLCDATALOC loc;
         loc.bHasData = (IsDataType(node.nType) && node.dwStoredSize != 0) ? 1 : 0;
         loc.bInWorkFile = 0;
@@ -429,18 +466,216 @@ void CQuillcrestDoc::Data_ReadNodes(CQlcFileReader& reader)
         loc.dwOffset = node.dwDataOffset;
         m_mapDataLocs.SetAt(node.dwNodeId, loc);
     }
+    m_header.dwNodeCount = (DWORD)m_mapNodes.GetCount();
+}
 
-    // In id order (the map's), for the lookups while the notebook is open.
-    for (const auto& entry : damagedById)
+void CQuillcrestDoc::Data_RepairNodeIds(std::vector<QLCNODE>& records)
+{
+    // A record whose id an earlier one has, or whose id is 0 (which means
+    // "the top level" as a parent), is a node all the same: it gets a new
+    // id with its own payload. Everything that refers to the id (children,
+    // bookmarks, keywords, tasks) stays with the first record, except
+    // children that only one of the records can hold: the one folder.
+    std::map<DWORD, size_t> firstById;
+    std::map<DWORD, std::vector<size_t>> renumbered; // old id -> records given new ids
+    std::unordered_set<DWORD> taken;
+    for (const QLCNODE& node : records)
+        taken.insert(node.dwNodeId);
+    for (size_t i = 0; i < records.size(); ++i)
     {
-        if (entry.second)
-            m_damagedNodes.push_back(entry.first);
+        QLCNODE& node = records[i];
+        const DWORD dwOldId = node.dwNodeId;
+        if (dwOldId != 0 && firstById.emplace(dwOldId, i).second)
+            continue;
+        // The counter may have wrapped past the largest id: never one taken.
+        do
+            node.dwNodeId = m_dwNextNodeId++;
+        while (node.dwNodeId == 0 || !taken.insert(node.dwNodeId).second);
+        renumbered[dwOldId].push_back(i);
+        m_repairedIdNodes.push_back(node.dwNodeId);
+
+        CString strLine;
+        strLine.Format("WARNING: A node record has the id %lu, which %s; it was given the id %lu.",
+                       (unsigned long)dwOldId, dwOldId == 0 ? "no node may have" : "an earlier record has",
+                       (unsigned long)node.dwNodeId);
+        g_log.WriteLine(strLine);
     }
 
-    // Ids in the file may be sparse (written by other programs): never hand
-    // out one that is taken.
-    m_header.dwNodeCount = (DWORD)m_mapNodes.GetCount();
-    m_dwNextNodeId = std::max(MaxKey(m_mapNodes), m_header.dwNodeCount) + 1;
+    for (const auto& entry : renumbered)
+    {
+        const auto first = firstById.find(entry.first);
+        if (first == firstById.end() || CQlcNode::IsFolderType(records[first->second].nType))
+            continue;
+        size_t nFolder = records.size();
+        int nFolders = 0;
+        for (size_t i : entry.second)
+        {
+            if (CQlcNode::IsFolderType(records[i].nType))
+            {
+                nFolder = i;
+                ++nFolders;
+            }
+        }
+        if (nFolders != 1)
+            continue;
+        for (QLCNODE& node : records)
+        {
+            if (node.dwParentId == entry.first && &node != &records[nFolder])
+                node.dwParentId = records[nFolder].dwNodeId;
+        }
+    }
+}
+
+void CQuillcrestDoc::Data_RepairParents(std::vector<QLCNODE>& records)
+{
+    // Every node must reach the top level through folders: a node whose
+    // parent is missing, is no folder, or lies below the node itself would
+    // never be shown, exported or reached. Such a chain is cut where it
+    // goes wrong (for a loop: at the first of its nodes in file order), and
+    // that node goes to the top level with what lies below it.
+    std::unordered_map<DWORD, size_t> byId;
+    byId.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        byId[records[i].dwNodeId] = i;
+
+    enum : BYTE { unknown, onPath, reached };
+    std::vector<BYTE> state(records.size(), unknown);
+    std::vector<size_t> path;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        path.clear();
+        size_t nCurrent = i;
+        while (state[nCurrent] != reached)
+        {
+            QLCNODE& node = records[nCurrent];
+            const char* pszWhy = nullptr;
+            if (state[nCurrent] == onPath)
+                pszWhy = "lies below it";
+            else if (node.dwParentId != 0)
+            {
+                const auto parent = byId.find(node.dwParentId);
+                if (parent == byId.end())
+                    pszWhy = "is missing";
+                else if (!CQlcNode::IsFolderType(records[parent->second].nType))
+                    pszWhy = "is not a folder";
+                else
+                {
+                    state[nCurrent] = onPath;
+                    path.push_back(nCurrent);
+                    nCurrent = parent->second;
+                    continue;
+                }
+            }
+            if (pszWhy != nullptr)
+            {
+                CString strLine;
+                strLine.Format("WARNING: The parent %lu of node %lu %s; the node was moved to the top level.",
+                               (unsigned long)node.dwParentId, (unsigned long)node.dwNodeId, pszWhy);
+                g_log.WriteLine(strLine);
+                node.dwParentId = 0;
+                m_repairedParentNodes.push_back(node.dwNodeId);
+            }
+            state[nCurrent] = reached;
+        }
+        for (size_t n : path)
+            state[n] = reached;
+    }
+}
+
+void CQuillcrestDoc::Data_CheckStoredRanges(ULONGLONG ullFileLength)
+{
+    // Where the sections begin. Those read without damage are trusted: a
+    // payload that runs into one of them is damaged. A payload already
+    // damaged is cut at any section or payload that begins inside it.
+    std::vector<ULONGLONG> trusted, starts;
+    auto addSection = [&](DWORD dwOffset, BOOL bIntact) {
+        if (dwOffset == 0 || dwOffset < m_ullNodeTableEnd || dwOffset >= ullFileLength)
+            return;
+        starts.push_back(dwOffset);
+        if (bIntact)
+            trusted.push_back(dwOffset);
+    };
+    const BOOL bSectionTableIntact = (m_dwDamagedSections & (damagedSectionTable | damagedTasks)) == 0;
+    addSection(m_header.dwLogoOffset, m_bHasLogo);
+    addSection(m_header.dwBookmarkOffset, (m_dwDamagedSections & damagedBookmarks) == 0);
+    addSection(m_header.dwKeywordOffset, (m_dwDamagedSections & damagedKeywords) == 0);
+    addSection(m_header.dwSectionTableOffset, bSectionTableIntact && m_sectionTable.dwTaskOffset != 0);
+    addSection(m_sectionTable.dwTaskOffset, bSectionTableIntact);
+
+    // Payloads that lie whole within the file after the node table.
+    auto liesInFile = [&](const QLCNODE& node) {
+        return node.dwDataOffset >= m_ullNodeTableEnd &&
+               (ULONGLONG)node.dwDataOffset + node.dwStoredSize <= ullFileLength;
+    };
+    for (const CQlcNodeMap::CPair* p = m_mapNodes.PGetFirstAssoc(); p != nullptr; p = m_mapNodes.PGetNextAssoc(p))
+    {
+        if (IsDataType(p->value.nType) && p->value.dwStoredSize != 0 && liesInFile(p->value))
+            starts.push_back(p->value.dwDataOffset);
+    }
+    std::sort(trusted.begin(), trusted.end());
+    std::sort(starts.begin(), starts.end());
+
+    for (CQlcNodeMap::CPair* p = m_mapNodes.PGetFirstAssoc(); p != nullptr; p = m_mapNodes.PGetNextAssoc(p))
+    {
+        QLCNODE& node = p->value;
+        if (!IsDataType(node.nType) || node.dwStoredSize == 0)
+            continue;
+        const ULONGLONG ullStart = node.dwDataOffset;
+        const ULONGLONG ullEnd = ullStart + node.dwStoredSize;
+        const auto nextTrusted = std::upper_bound(trusted.begin(), trusted.end(), ullStart);
+        const bool bIntoSection = nextTrusted != trusted.end() && *nextTrusted < ullEnd;
+        if (liesInFile(node) && !bIntoSection)
+            continue;
+
+        // Damaged: what the file holds of it is kept, up to where something
+        // else begins, and never read as its contents.
+        ULONGLONG ullKept = 0;
+        if (ullStart >= m_ullNodeTableEnd && ullStart < ullFileLength)
+        {
+            ULONGLONG ullLimit = std::min(ullEnd, ullFileLength);
+            const auto next = std::upper_bound(starts.begin(), starts.end(), ullStart);
+            if (next != starts.end())
+                ullLimit = std::min(ullLimit, *next);
+            ullKept = ullLimit - ullStart;
+        }
+        CString strLine;
+        strLine.Format("WARNING: Node %lu's stored data (%lu bytes at %lu) does not lie within the notebook's "
+                       "payloads; %lu bytes of it are kept unread.",
+                       (unsigned long)node.dwNodeId, (unsigned long)node.dwStoredSize,
+                       (unsigned long)node.dwDataOffset, (unsigned long)ullKept);
+        g_log.WriteLine(strLine);
+        node.dwStoredSize = (DWORD)ullKept;
+        if (ullKept == 0)
+            node.dwPlainSize = 0;
+        QLCDATALOC loc = {};
+        m_mapDataLocs.Lookup(node.dwNodeId, loc);
+        loc.bHasData = ullKept != 0 ? 1 : 0;
+        m_mapDataLocs.SetAt(node.dwNodeId, loc);
+        m_damagedNodes.push_back(node.dwNodeId);
+    }
+    // In id order, for the lookups while the notebook is open.
+    std::sort(m_damagedNodes.begin(), m_damagedNodes.end());
+
+    // A logo that does not decode is kept as stored, as far as the file
+    // holds it, and written back by a save.
+    m_bKeptLogo = FALSE;
+    if (!m_bHasLogo && m_header.dwLogoOffset != 0 && m_header.dwLogoLength != 0)
+    {
+        const ULONGLONG ullStart = m_header.dwLogoOffset;
+        if (ullStart >= m_ullNodeTableEnd && ullStart < ullFileLength)
+        {
+            ULONGLONG ullLimit = std::min(ullStart + m_header.dwLogoLength, ullFileLength);
+            const auto next = std::upper_bound(starts.begin(), starts.end(), ullStart);
+            if (next != starts.end())
+                ullLimit = std::min(ullLimit, *next);
+            m_header.dwLogoLength = (DWORD)(ullLimit - ullStart);
+            m_bKeptLogo = TRUE;
+            CString strLine;
+            strLine.Format("The damaged logo's %lu stored bytes are kept as they are.",
+                           (unsigned long)m_header.dwLogoLength);
+            g_log.WriteLine(strLine);
+        }
+    }
 }
 
 void CQuillcrestDoc::Data_ReadLogoSection(CQlcFileReader& reader)
@@ -871,7 +1106,14 @@ void CQuillcrestDoc::Data_WritePlain(CQlcFileWriter& writer, const QLCFILEHEADER
     }
 
     // Logo
-    if (!m_bHasLogo)
+    if (!m_bHasLogo && m_bKeptLogo)
+    {
+        // Damaged, kept as it was stored.
+        m_header.dwLogoOffset = writer.GetEnd();
+        writer.CopyFrom(m_hSourceFile, m_strSourcePath, oldHeader.dwLogoOffset, oldHeader.dwLogoLength);
+        m_header.dwLogoLength = oldHeader.dwLogoLength;
+    }
+    else if (!m_bHasLogo)
     {
         m_header.dwLogoOffset = 0;
         m_header.dwLogoLength = 0;

@@ -760,6 +760,7 @@ void CQuillcrestDoc::LoadLogoFromFile(LPCSTR lpszPath)
 
     m_logo = logo;
     m_bHasLogo = TRUE;
+    m_bKeptLogo = FALSE;
     m_dwNewLogoOffset = dwOffset;
     m_dwNewLogoLength = (DWORD)ullLength;
     SetModified(TRUE);
@@ -772,6 +773,7 @@ void CQuillcrestDoc::SetLogo(BOOL bHasLogo, const PLWinBmp* pBitmap)
     if (pBitmap != nullptr && pBitmap != &m_logo)
         m_logo = *pBitmap;
     m_bHasLogo = bHasLogo;
+    m_bKeptLogo = FALSE; // the user's choice replaces a damaged logo kept from the file
     if (!bHasLogo)
     {
         m_dwNewLogoOffset = 0;

@@ -1,5 +1,5 @@
 // String ids of the notebook core. 1003 and 1015 are fixed; the core's other
-// texts use 7000-7999 (and 21300-21399), which the program's own resources leave free: 7000-7099
+// texts use 7000-7999 (and 21300-21399, 24400-24599), which the program's own resources leave free: 7000-7099
 // the notebook lifecycle and node export, 7100-7199 damage found in notebooks.
 #pragma once
 
@@ -88,3 +88,10 @@
 #define IDS_QLC_SAVE_LEFTOVER_KEPT      24602
 #define IDS_QLC_SAVE_LEFTOVER_NAME      24603
 #define IDS_QLC_SAVED_NOT_REOPENED      24604
+// Node records repaired as a notebook is read (told in the damage message).
+#define IDS_QLC_REPAIRED_ID_NODE        24400
+#define IDS_QLC_REPAIRED_ID_NODES       24401
+#define IDS_QLC_REPAIRED_MOVED_NODE     24402
+#define IDS_QLC_REPAIRED_MOVED_NODES    24403
+#define IDS_QLC_REPAIRED_REST           24404
+#define IDS_QLC_REPAIRED_ALSO           24405

@@ -267,7 +267,7 @@ TEST_F(DocLifeAppTest, ADamagedNotebookOpensInItsWindowAndTheUserIsToldWhatIsDam
     EXPECT_EQ(1, CLifeChildFrame::s_nLoaded);
     ASSERT_EQ(1u, prompts.boxes.size());
     EXPECT_EQ(0u, prompts.boxes[0].text.find("1 node of this notebook is damaged; its contents cannot be read:\n"
-                                             "    //Lost note\n\n"));
+                                             "    Lost note\n\n"));
     EXPECT_EQ("Damaged Notebook", prompts.boxes[0].caption);
     EXPECT_EQ((UINT)MB_ICONWARNING, prompts.boxes[0].type & MB_ICONMASK);
 

@@ -419,7 +419,7 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     ASSERT_NE(nullptr, pDoc);
     std::vector<std::string> messages = TakeMessages();
     ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(0u, messages[0].find("1 node of this notebook is damaged; its contents cannot be read:\n    //Lost\n"));
+    EXPECT_EQ(0u, messages[0].find("1 node of this notebook is damaged; its contents cannot be read:\n    Lost\n"));
     CChildFrame* pFrame = FrameOf(pDoc);
 
     // Opened as the user opens it: told, and no empty note to type into.
@@ -440,6 +440,56 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     const std::string saved = ReadFileBytes(strPath);
     EXPECT_EQ(0u, StoredBytes(saved, "Lost").find(payload));
     EXPECT_NE(std::string::npos, ReadPayload(pDoc, NodeIdByName(pDoc, "Intact")).find("more Hello tree"));
+}
+
+TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
+{
+    const CString strPath = Path("loops.qlc");
+    {
+        CNotebookBuilder builder;
+        const DWORD dwA = builder.Folder("Loop one");
+        const DWORD dwB = builder.Folder("Loop two", dwA);
+        builder.Note("In two", dwB, kNoteRtf);
+        builder.Folder("Self");
+        builder.Note("Garden sketch", 0, kNoteRtf);
+        builder.Note("Child", builder.Folder("Tmp"), kNoteRtf);
+        ASSERT_TRUE(builder.Save(strPath));
+        builder.doc.Data_ReleaseFiles();
+    }
+    std::string file = ReadFileBytes(strPath);
+    auto setParent = [&](LPCSTR lpszName, LPCSTR lpszParent) {
+        const size_t nRecord = RecordOf(file, lpszName), nParent = RecordOf(file, lpszParent);
+        ASSERT_NE(std::string::npos, nRecord);
+        ASSERT_NE(std::string::npos, nParent);
+        file.replace(nRecord + 12, 4, file.substr(nParent + 8, 4));
+    };
+    // One under two under one; Self its own parent; Child under a note.
+    setParent("Loop one", "Loop two");
+    setParent("Self", "Self");
+    setParent("Child", "Garden sketch");
+    {
+        HANDLE h = ::CreateFileA(strPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        DWORD dwWritten = 0;
+        ::WriteFile(h, file.data(), (DWORD)file.size(), &dwWritten, nullptr);
+        ::CloseHandle(h);
+    }
+
+    CQuillcrestDoc* pDoc = Open(strPath);
+    ASSERT_NE(nullptr, pDoc);
+    const std::vector<std::string> messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find("they are now shown at the top level:\n")) << messages[0];
+    // The loop is cut at whichever of the two comes first in the file.
+    const bool bOneFirst = RecordOf(file, "Loop one") < RecordOf(file, "Loop two");
+    EXPECT_EQ(std::string(bOneFirst ? "Loop one{Loop two{In two}}" : "Loop two{Loop one{(empty)}, In two}") +
+                  ", Self{(empty)}, Tmp{(empty)}, Child, Garden sketch",
+              DescribeTree(*TreeOf(pDoc)));
+    // Every note opens from where it is shown.
+    CChildFrame* pFrame = FrameOf(pDoc);
+    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, "Child"));
+    ASSERT_NE(nullptr, OpenNoteAsUser(pFrame, bOneFirst ? "Loop one/Loop two/In two" : "Loop two/In two"));
+    EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(NodeTreeTest, AnEncryptedNodeAsksForItsPasswordEachVisit)

@@ -1,5 +1,6 @@
 // The notebook logo: a gzip stream of an image file, decoded when read and
 // kept as it is when saved.
+#include "NotebookFileCheck.h"
 #include "TestSupport.h"
 
 #include "imaging/PLAnyBmp.h"
@@ -116,4 +117,67 @@ TEST(LogoTest, DamagedLogosLeaveNoLogoAndTheNotebookOpens)
         EXPECT_EQ("Damaged Notebook", prompts.boxes.back().caption);
         EXPECT_NE(std::string::npos, prompts.boxes.back().text.find("\n    the logo")) << prompts.boxes.back().text;
     }
+}
+
+TEST(LogoTest, ALogoThatDoesNotDecodeIsKeptByteForByteUntilTheUserReplacesIt)
+{
+    CTempDir dir;
+    CTestPrompts prompts;
+    Bytes png = MakePng(8, 8);
+    Bytes brokenGzip = Gzip(png);
+    brokenGzip[brokenGzip.size() / 2] ^= 0xFF;
+    Bytes truncatedGzip = Gzip(png);
+    truncatedGzip.resize(truncatedGzip.size() - 9);
+    Bytes halfPicture = png;
+    halfPicture.resize(png.size() / 2);
+    const Bytes cases[] = { brokenGzip, truncatedGzip, Gzip(Bytes(500, 0x42)), Gzip(halfPicture), Bytes(40, 0x1F) };
+
+    int i = 0;
+    for (const Bytes& section : cases)
+    {
+        const CString strPath = dir.Path(("kept" + std::to_string(i) + ".qlc").c_str());
+        const CString strSaved = dir.Path(("saved" + std::to_string(i) + ".qlc").c_str());
+        ++i;
+        WriteFileBytes(strPath, NotebookWithLogo(section));
+        {
+            CQuillcrestDoc doc;
+            ASSERT_EQ(1, OpenNotebook(doc, strPath)) << i;
+            EXPECT_FALSE(doc.HasLogo()) << i;
+            EXPECT_TRUE(doc.HasKeptLogo()) << i;
+            doc.Data_SetNotebookPath(strSaved);
+            ASSERT_TRUE(doc.Data_WriteFile()) << i;
+            // Saved twice: the second save copies it from the first.
+            ASSERT_TRUE(doc.Data_WriteFile()) << i;
+        }
+        const CNotebookFileCheck check = CheckNotebookFile(ReadFileBytes(strSaved));
+        EXPECT_TRUE(check.faults.empty()) << i << check.Faults();
+        EXPECT_EQ(section, check.logo) << i;
+
+        // Removing the logo, or choosing one, replaces what was kept.
+        CQuillcrestDoc back;
+        ASSERT_EQ(1, OpenNotebook(back, strSaved)) << i;
+        EXPECT_TRUE(back.HasKeptLogo()) << i;
+        back.SetLogo(FALSE, nullptr);
+        EXPECT_FALSE(back.HasKeptLogo());
+        back.Data_SetNotebookPath(dir.Path("removed.qlc"));
+        ASSERT_TRUE(back.Data_WriteFile());
+        const CNotebookFileCheck removed = CheckNotebookFile(ReadFileBytes(dir.Path("removed.qlc")));
+        EXPECT_TRUE(removed.faults.empty()) << removed.Faults();
+        EXPECT_EQ(0u, removed.dwLogoOffset);
+        EXPECT_TRUE(removed.logo.empty());
+    }
+
+    // A logo said to be longer than the file keeps what the file holds.
+    Bytes file = NotebookWithLogo(brokenGzip);
+    CByteBuilder b;
+    b.Raw(file);
+    b.PatchU32(kHdrLogoLength, 0xFFFFFFF0);
+    WriteFileBytes(dir.Path("long.qlc"), b.Get());
+    CQuillcrestDoc doc;
+    ASSERT_EQ(1, OpenNotebook(doc, dir.Path("long.qlc")));
+    EXPECT_TRUE(doc.HasKeptLogo());
+    doc.Data_SetNotebookPath(dir.Path("long-saved.qlc"));
+    ASSERT_TRUE(doc.Data_WriteFile());
+    const CNotebookFileCheck check = CheckNotebookFile(ReadFileBytes(dir.Path("long-saved.qlc")));
+    EXPECT_EQ(brokenGzip, check.logo);
 }

@@ -5,15 +5,22 @@
 #include "core/CQlcNodeData.h"
 #include "core/CQuillcrestDoc.h"
 
+#include "core/CNodeBatchExport.h"
+
 #include "CryptTestSupport.h"
 #include "DocLifeSupport.h"
+#include "JobTestSupport.h"
+#include "NotebookFileCheck.h"
 #include "TestSupport.h"
+
+#include <cryptopp/gzip.h>
 
 #include <gtest/gtest.h>
 
 #include <psapi.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace {
@@ -31,6 +38,81 @@ size_t RecordOf(const Bytes& file, const char* pszName)
     const auto it = std::search(file.begin() + kNodeTable, file.end(), key.begin(), key.end());
     EXPECT_NE(file.end(), it) << pszName;
     return (size_t)(it - file.begin()) - QLC_NODE_RECORD_SIZE;
+}
+
+DWORD GetU32(const Bytes& b, size_t at)
+{
+    return (DWORD)b[at] | ((DWORD)b[at + 1] << 8) | ((DWORD)b[at + 2] << 16) | ((DWORD)b[at + 3] << 24);
+}
+
+Bytes Gzip(const Bytes& in)
+{
+    std::string out;
+    CryptoPP::Gzip gz(new CryptoPP::StringSink(out), 6);
+    gz.Put(in.data(), in.size());
+    gz.MessageEnd();
+    return Bytes(out.begin(), out.end());
+}
+
+// A node record of a hand-made notebook: its payload stored plain, or
+// compressed when bCompress.
+struct CHandNode
+{
+    DWORD dwId;
+    BYTE nType;
+    DWORD dwParent;
+    std::string name;
+    Bytes data;
+    bool bCompress = false;
+};
+
+// A version 6 notebook laid out as the program writes one, with the
+// records as given (ids and parents unchecked), one bookmark, keyword list
+// and linked task on dwLinked.
+Bytes BuildNotebook(const std::vector<CHandNode>& nodes, DWORD dwLinked)
+{
+    CByteBuilder b;
+    b.Magic("Quillcrest File");
+    CHeaderFields h;
+    h.dwNodeCount = (DWORD)nodes.size();
+    WriteHeaderFields(b, h);
+    std::vector<size_t> offsetAt;
+    std::vector<Bytes> stored;
+    for (const CHandNode& n : nodes)
+    {
+        stored.push_back(n.bCompress ? Gzip(n.data) : n.data);
+        offsetAt.push_back(b.Size());
+        b.U32(0).U8(n.nType).U8(0).U16(n.nType == QLC_NODE_FOLDER ? 3 : 2).U32(n.dwId).U32(n.dwParent);
+        b.U32(n.bCompress ? QLC_NODEFLAG_COMPRESSED : 0).U32((DWORD)stored.back().size()).U32((DWORD)n.data.size());
+        b.Zeros(16).Zeros(28).Str(n.name.c_str());
+    }
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        if (stored[i].empty())
+            continue;
+        b.PatchU32(offsetAt[i], b.Size());
+        b.Raw(stored[i]);
+    }
+    b.PatchU32(kHdrBookmarks, b.Size());
+    b.U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).U32(dwLinked).Str("the bookmark");
+    b.PatchU32(kHdrKeywords, b.Size());
+    b.U32(1).U32(1).U32(0).U32(0).U32(7).Str("coffee").U32(dwLinked).U32(1).U32(7);
+    b.PatchU32(kHdrSectionTable, b.Size());
+    const DWORD dwTable = b.Size();
+    b.U32(0).Zeros(32);
+    b.PatchU32(dwTable, b.Size());
+    b.U32(1).U32(0).U32(0).U32(0);
+    b.U32(0).Str("the task").U32(QLC_TASKFLAG_LINKED).U32(0).U32(0).U32(0).U8(3).U8(0).U8(0).U32(0);
+    b.U32(dwLinked).U32(0).U32(0).Str("notes");
+    return b.Get();
+}
+
+std::set<std::string> PathsOf(const CNotebookFileCheck& check)
+{
+    std::set<std::string> paths;
+    for (const CCheckedNode& node : check.nodes)
+        paths.insert(node.path);
+    return paths;
 }
 
 SIZE_T PeakWorkingSet()
@@ -91,7 +173,7 @@ TEST(NotebookDamageTest, ADamagedNotebookIsToldAtOpenAndStillSaves)
     ASSERT_TRUE(doc.OnOpenDocument(strPath));
     ASSERT_EQ(1u, prompts.boxes.size());
     EXPECT_EQ("Damaged Notebook", prompts.boxes[0].caption);
-    EXPECT_EQ("1 node of this notebook is damaged; its contents cannot be read:\n    //Folder/Note B\n\n"
+    EXPECT_EQ("1 node of this notebook is damaged; its contents cannot be read:\n    Folder/Note B\n\n"
               "These parts of the notebook are damaged and were read only in part or not at all:\n"
               "    the tasks\n\n"
               "Everything else can be edited and saved. The file is not changed until you save it; saving keeps "
@@ -197,10 +279,10 @@ TEST(NotebookDamageTest, PayloadsPastTheEndAreCountedAndNamedOnlyUpToTen)
     ASSERT_EQ(1u, prompts.boxes.size());
     const std::string& text = prompts.boxes[0].text;
     EXPECT_EQ(0u, text.find("12 nodes of this notebook are damaged; their contents cannot be read:\n"));
-    EXPECT_EQ(10u, CountOf(text, "\n    //n"));
+    EXPECT_EQ(10u, CountOf(text, "\n    n"));
     EXPECT_NE(std::string::npos, text.find("\n    and 2 more\n\n"));
     EXPECT_EQ(std::string::npos, text.find("These parts"));
-    EXPECT_EQ(std::string::npos, text.find("//empty"));
+    EXPECT_EQ(std::string::npos, text.find("empty"));
 
     // Nothing past the end is copied, what the file holds is: the save goes
     // through, and the payloads whose size was wrong come back.
@@ -321,4 +403,262 @@ TEST(NotebookDamageTest, AnImpossibleKeyLengthIsRefusedByEveryReaderWithoutAlloc
     BOOL bDamaged = FALSE;
     EXPECT_TRUE(ReadNodeData(back, dwBack, &bDamaged).empty());
     EXPECT_TRUE(bDamaged);
+}
+
+TEST(NotebookDamageTest, TwoRecordsWithOneIdAreBothKeptAndSaved)
+{
+    CTempDir dir;
+    const CString strPath = dir.Path("twice.qlc");
+    const Bytes cafe = TextBytes(3000, 1), plan = TextBytes(200, 2), trips = TextBytes(150, 3),
+                paris = TextBytes(900, 4);
+    // "Plan" has the id of "Cafe notes"; the folder "Places" that of the note
+    // "Trips", and "Paris" lies below that id: only the folder can hold it.
+    std::vector<CHandNode> nodes = {
+        { 2, QLC_NODE_FOLDER, 0, "Work", {} },
+        { 5, QLC_NODE_NOTE, 2, "Cafe notes", cafe, true },
+        { 5, QLC_NODE_NOTE, 2, "Plan", plan },
+        { 7, QLC_NODE_NOTE, 0, "Trips", trips, true },
+        { 7, QLC_NODE_FOLDER, 0, "Places", {} },
+        { 9, QLC_NODE_NOTE, 7, "Paris", paris },
+    };
+    WriteFileBytes(strPath, BuildNotebook(nodes, 5));
+
+    CTestPrompts prompts;
+    CQuillcrestDoc doc;
+    ASSERT_EQ(1, OpenNotebook(doc, strPath));
+    EXPECT_EQ(6, doc.Data_GetNodeCount());
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_EQ("Damaged Notebook", prompts.boxes[0].caption);
+    EXPECT_EQ("2 nodes had the id of another node, or no id; they were kept and given new ones:\n"
+              "    Work/Plan\n    Places\n\n"
+              "The notebook was repaired as it was read. The file is not changed until you save it; saving "
+              "writes the notebook as it is shown now.",
+              prompts.boxes[0].text);
+    EXPECT_EQ((UINT)(MB_TOPMOST | MB_TASKMODAL | MB_ICONWARNING), prompts.boxes[0].nType);
+    EXPECT_EQ(2u, doc.Data_GetRepairedIdNodes().size());
+    EXPECT_TRUE(doc.Data_GetRepairedParentNodes().empty());
+    EXPECT_TRUE(doc.Data_GetDamagedNodes().empty());
+    // The first record keeps the id and what refers to it; the other its
+    // own payload under a new id above every id of the file.
+    EXPECT_EQ(5u, FindNodeByName(doc, "Cafe notes"));
+    EXPECT_GT(FindNodeByName(doc, "Plan"), 9u);
+    EXPECT_EQ(cafe, ReadNodeData(doc, FindNodeByName(doc, "Cafe notes")));
+    EXPECT_EQ(plan, ReadNodeData(doc, FindNodeByName(doc, "Plan")));
+    EXPECT_EQ(trips, ReadNodeData(doc, FindNodeByName(doc, "Trips")));
+    const DWORD dwNew = AddNode(doc, QLC_NODE_NOTE, "New");
+    EXPECT_EQ(6u, std::set<DWORD>({ 2, 5, 7, 9, FindNodeByName(doc, "Plan"), FindNodeByName(doc, "Places") }).size());
+    EXPECT_EQ(0u, std::set<DWORD>({ 2, 5, 7, 9, FindNodeByName(doc, "Plan"), FindNodeByName(doc, "Places") }).count(dwNew));
+    doc.Data_DeleteNode(dwNew);
+
+    doc.Data_SetNotebookPath(dir.Path("saved.qlc"));
+    ASSERT_TRUE(doc.Data_WriteFile());
+    doc.Data_CloseNotebookFiles();
+
+    // Read by the independent reader: every node, every payload.
+    const CNotebookFileCheck check = CheckNotebookFile(ReadFileBytes(dir.Path("saved.qlc")));
+    EXPECT_TRUE(check.faults.empty()) << check.Faults();
+    EXPECT_EQ((std::set<std::string>{ "Work", "Work/Cafe notes", "Work/Plan", "Trips", "Places", "Places/Paris" }),
+              PathsOf(check));
+    ASSERT_NE(nullptr, check.Find("Work/Plan"));
+    EXPECT_EQ(plan, check.Find("Work/Plan")->plain);
+    ASSERT_NE(nullptr, check.Find("Work/Cafe notes"));
+    EXPECT_EQ(cafe, check.Find("Work/Cafe notes")->plain);
+    ASSERT_NE(nullptr, check.Find("Places/Paris"));
+    EXPECT_EQ(paris, check.Find("Places/Paris")->plain);
+
+    CQuillcrestDoc back;
+    ASSERT_EQ(1, OpenNotebook(back, dir.Path("saved.qlc")));
+    EXPECT_EQ(1u, prompts.boxes.size()) << "nothing to repair any more";
+    const DWORD dwCafe = FindNodeByName(back, "Cafe notes");
+    QLCBOOKMARK bookmark;
+    ASSERT_TRUE(back.Data_GetBookmark(0, bookmark));
+    EXPECT_EQ(dwCafe, bookmark.dwNodeId);
+    QLCTASK task;
+    ASSERT_TRUE(back.Data_GetTask(0, task));
+    EXPECT_EQ(dwCafe, task.dwLinkedNodeId);
+    QLCNODE_KEYWORDS keywords;
+    EXPECT_TRUE(back.Data_GetNodeKeywords(dwCafe, keywords));
+    EXPECT_FALSE(back.Data_GetNodeKeywords(FindNodeByName(back, "Plan"), keywords));
+}
+
+TEST(NotebookDamageTest, NodesTheTreeCannotReachAreMovedToTheTopLevelAndSaved)
+{
+    CTempDir dir;
+    const CString strPath = dir.Path("unreachable.qlc");
+    const Bytes inA = TextBytes(500, 1), underSelf = TextBytes(600, 2), childOfNote = TextBytes(700, 3),
+                zero = TextBytes(800, 4), orphan = TextBytes(900, 5), sketch = TextBytes(100, 6);
+    std::vector<CHandNode> nodes = {
+        { 1, QLC_NODE_FOLDER, 2, "A", {} },                           // A under B,
+        { 2, QLC_NODE_FOLDER, 1, "B", {} },                           // B under A
+        { 3, QLC_NODE_NOTE, 1, "In A", inA, true },
+        { 4, QLC_NODE_FOLDER, 4, "Self", {} },                        // its own parent
+        { 5, QLC_NODE_NOTE, 4, "Under self", underSelf },
+        { 6, QLC_NODE_NOTE, 0, "Garden sketch", sketch },
+        { 7, QLC_NODE_NOTE, 6, "Child of note", childOfNote, true }, // a note as parent
+        { 0, QLC_NODE_NOTE, 0, "Zero", zero },                        // id 0
+        { 8, QLC_NODE_FOREIGN, 99, "Orphan", orphan, true },          // no such parent
+    };
+    WriteFileBytes(strPath, BuildNotebook(nodes, 3));
+
+    CTestPrompts prompts;
+    CQuillcrestDoc doc;
+    ASSERT_EQ(1, OpenNotebook(doc, strPath));
+    EXPECT_EQ(9, doc.Data_GetNodeCount());
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_EQ("Damaged Notebook", prompts.boxes[0].caption);
+    EXPECT_EQ("1 node had the id of another node, or no id; it was kept and given a new one:\n    Zero\n\n"
+              "4 nodes could not be reached from the top of the tree (a parent is missing, is not a folder, or "
+              "lies below the node); they are now shown at the top level:\n"
+              "    A\n    Self\n    Child of note\n    Orphan\n\n"
+              "The notebook was repaired as it was read. The file is not changed until you save it; saving "
+              "writes the notebook as it is shown now.",
+              prompts.boxes[0].text);
+    QLCNODE none;
+    EXPECT_FALSE(doc.Data_GetNode(0, none));
+    EXPECT_EQ(zero, ReadNodeData(doc, FindNodeByName(doc, "Zero")));
+
+    // The batch export reaches every node.
+    {
+        CJobTestServices services;
+        ASSERT_TRUE(::CreateDirectoryA(dir.Path("out"), nullptr));
+        CNodeBatchExport job(&doc);
+        job.SetDestination(dir.Path("out"));
+        CJobPlayer player(job);
+        ASSERT_TRUE(player.Play());
+        EXPECT_TRUE(player.requests.empty());
+        EXPECT_EQ(inA, ReadFileBytes(dir.Path("out\\A\\In A.rtf")));
+        EXPECT_EQ(underSelf, ReadFileBytes(dir.Path("out\\Self\\Under self.rtf")));
+        EXPECT_EQ(childOfNote, ReadFileBytes(dir.Path("out\\Child of note.rtf")));
+        EXPECT_EQ(zero, ReadFileBytes(dir.Path("out\\Zero.rtf")));
+        EXPECT_EQ(orphan, ReadFileBytes(dir.Path("out\\Orphan.dat")));
+    }
+
+    doc.Data_SetNotebookPath(dir.Path("saved.qlc"));
+    ASSERT_TRUE(doc.Data_WriteFile());
+    doc.Data_CloseNotebookFiles();
+
+    const CNotebookFileCheck check = CheckNotebookFile(ReadFileBytes(dir.Path("saved.qlc")));
+    EXPECT_TRUE(check.faults.empty()) << check.Faults();
+    EXPECT_EQ((std::set<std::string>{ "A", "A/B", "A/In A", "Self", "Self/Under self", "Garden sketch",
+                                      "Child of note", "Zero", "Orphan" }),
+              PathsOf(check));
+    const std::pair<const char*, const Bytes*> payloads[] = { { "A/In A", &inA },
+                                                              { "Self/Under self", &underSelf },
+                                                              { "Child of note", &childOfNote },
+                                                              { "Zero", &zero },
+                                                              { "Orphan", &orphan },
+                                                              { "Garden sketch", &sketch } };
+    for (const auto& entry : payloads)
+    {
+        ASSERT_NE(nullptr, check.Find(entry.first)) << entry.first;
+        EXPECT_EQ(*entry.second, check.Find(entry.first)->plain) << entry.first;
+    }
+
+    CQuillcrestDoc back;
+    ASSERT_EQ(1, OpenNotebook(back, dir.Path("saved.qlc")));
+    EXPECT_EQ(1u, prompts.boxes.size()) << "nothing to repair any more";
+    QLCBOOKMARK bookmark;
+    ASSERT_TRUE(back.Data_GetBookmark(0, bookmark));
+    EXPECT_STREQ("//A/In A", back.Data_GetNodePath(bookmark.dwNodeId));
+}
+
+TEST(NotebookDamageTest, StoredSizesThatRunIntoWhatFollowsKeepOnlyThePayload)
+{
+    CTempDir dir;
+    const CString strPath = dir.Path("sizes.qlc");
+    std::map<std::string, Bytes> data;
+    {
+        CQuillcrestDoc doc;
+        ASSERT_TRUE(doc.OnNewDocument());
+        for (DWORD i = 0; i < 5; ++i)
+        {
+            const std::string name = "Payload number " + std::to_string(i);
+            data[name] = TextBytes(2000 + 100 * i, i + 1);
+            ASSERT_TRUE(WriteNodeData(doc, AddNode(doc, QLC_NODE_NOTE, name.c_str()), data[name], TRUE));
+        }
+        QLCBOOKMARK bookmark;
+        bookmark.dwNodeId = FindNodeByName(doc, "Payload number 4");
+        bookmark.strName = "to the fifth";
+        doc.Data_SetBookmark(doc.Data_AddBookmark(), bookmark);
+        doc.Data_SetNotebookPath(strPath);
+        ASSERT_TRUE(doc.Data_WriteFile());
+    }
+    Bytes file = ReadFileBytes(strPath);
+    // The nodes in the order their payloads lie in the file.
+    std::vector<std::string> byOffset;
+    for (const auto& entry : data)
+        byOffset.push_back(entry.first);
+    std::sort(byOffset.begin(), byOffset.end(), [&](const std::string& a, const std::string& b) {
+        return GetU32(file, RecordOf(file, a.c_str())) < GetU32(file, RecordOf(file, b.c_str()));
+    });
+    // The first payload's offset lies in the header; the middle one's size
+    // is 4 GB; the last one's runs 30 bytes into the bookmarks after it.
+    const std::string inHeader = byOffset[0], huge = byOffset[2], last = byOffset[4];
+    PutU32(file, RecordOf(file, inHeader.c_str()), 40);
+    PutU32(file, RecordOf(file, huge.c_str()) + 20, 0xFFFFFFFF);
+    const size_t nLast = RecordOf(file, last.c_str()) + 20;
+    PutU32(file, nLast, GetU32(file, nLast) + 30);
+    WriteFileBytes(strPath, file);
+
+    CTestPrompts prompts;
+    CQuillcrestDoc doc;
+    ASSERT_EQ(1, OpenNotebook(doc, strPath));
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_EQ(0u, prompts.boxes[0].text.find("3 nodes of this notebook are damaged; their contents cannot be read:\n"))
+        << prompts.boxes[0].text;
+    std::set<std::string> damaged;
+    for (DWORD dwId : doc.Data_GetDamagedNodes())
+        damaged.insert((LPCSTR)CQlcNode(&doc, dwId).GetName());
+    EXPECT_EQ((std::set<std::string>{ inHeader, huge, last }), damaged);
+    EXPECT_EQ(data[byOffset[1]], ReadNodeData(doc, FindNodeByName(doc, byOffset[1].c_str())));
+    EXPECT_FALSE(CQlcNode(&doc, FindNodeByName(doc, inHeader.c_str())).HasData());
+
+    doc.Data_SetNotebookPath(dir.Path("saved.qlc"));
+    ASSERT_TRUE(doc.Data_WriteFile());
+    doc.Data_CloseNotebookFiles();
+
+    // Each kept exactly its payload: nothing of the next one or of the
+    // sections went into it, and the file reads as a valid notebook.
+    const CNotebookFileCheck check = CheckNotebookFile(ReadFileBytes(dir.Path("saved.qlc")));
+    EXPECT_TRUE(check.faults.empty()) << check.Faults();
+    for (size_t i = 1; i < byOffset.size(); ++i)
+    {
+        ASSERT_NE(nullptr, check.Find(byOffset[i])) << byOffset[i];
+        EXPECT_EQ(data[byOffset[i]], check.Find(byOffset[i])->plain) << byOffset[i];
+    }
+    ASSERT_NE(nullptr, check.Find(inHeader));
+    EXPECT_EQ(0u, check.Find(inHeader)->dwStoredSize);
+
+    CQuillcrestDoc back;
+    ASSERT_EQ(1, OpenNotebook(back, dir.Path("saved.qlc")));
+    EXPECT_EQ(1u, prompts.boxes.size());
+    for (const std::string& name : { huge, last })
+        EXPECT_EQ(data[name], ReadNodeData(back, FindNodeByName(back, name.c_str()))) << name;
+    QLCBOOKMARK bookmark;
+    ASSERT_TRUE(back.Data_GetBookmark(0, bookmark));
+    EXPECT_EQ(FindNodeByName(back, "Payload number 4"), bookmark.dwNodeId);
+}
+
+TEST(NotebookDamageTest, IdsAtTheTopOfTheRangeNeverLetANewOneTakeAnother)
+{
+    CTempDir dir;
+    const CString strPath = dir.Path("top.qlc");
+    std::vector<CHandNode> nodes = {
+        { 1, QLC_NODE_NOTE, 0, "one", TextBytes(50, 1) },
+        { 0xFFFFFFFF, QLC_NODE_NOTE, 0, "top", TextBytes(60, 2) },
+        { 0xFFFFFFFF, QLC_NODE_NOTE, 0, "top again", TextBytes(70, 3) },
+    };
+    WriteFileBytes(strPath, BuildNotebook(nodes, 1));
+    CTestPrompts prompts;
+    CQuillcrestDoc doc;
+    ASSERT_EQ(1, OpenNotebook(doc, strPath));
+    EXPECT_EQ(3, doc.Data_GetNodeCount());
+    const DWORD dwAgain = FindNodeByName(doc, "top again");
+    EXPECT_NE(0u, dwAgain);
+    EXPECT_NE(1u, dwAgain);
+    // A new node passes over the ids taken (the counter wrapped to 0).
+    const DWORD dwNew = AddNode(doc, QLC_NODE_NOTE, "new");
+    EXPECT_EQ(4, doc.Data_GetNodeCount());
+    EXPECT_EQ(0u, std::set<DWORD>({ 0, 1, 0xFFFFFFFF, dwAgain }).count(dwNew));
+    EXPECT_EQ(TextBytes(50, 1), ReadNodeData(doc, 1));
 }
