@@ -61,7 +61,12 @@ xdotool key Return
 PROCESSING='title=,class=#32770'
 wait_gone "the file dialog" "$PICK"
 wait_window "the processing dialog of the import" "$PROCESSING"
-wait_text "the import counting all $COUNT documents" "Importing file * of $COUNT..." "$PROCESSING" 'id=1010'
+wait_for "the import's count" eval \
+  'STATUS=$(probe text "$PROCESSING" "id=1010" 2>/dev/null | tr -d "\r"); [ -n "$STATUS" ]'
+case "$STATUS" in
+  *" of $COUNT...") ;;
+  *) fail "the import takes other than the $COUNT documents selected: '$STATUS'" ;;
+esac
 import -window root "$ARTIFACTS/import-many-during.png" 2>/dev/null
 # 3,000 conversions take minutes on a loaded machine.
 DEADLINE=$((DEADLINE * 8))
