@@ -1,17 +1,21 @@
 #include "app/CProcessingDlg.h"
 
+#include "app/CProcessingImportJob.h"
+#include "app/CQlcTreeCtrl.h"
+
 #include "app/res/ProcessingDlgRes.h"
 #include "app/res/Resource.h"
 
+#include "core/CLog.h"
 #include "core/CNodeProcess.h"
 #include "core/res/CoreRes.h"
 
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CUiChannel.h"
-#include "framework/base/CWinThread.h"
 #include "framework/docview/CWinApp.h"
 #include "framework/ui/AfxHooks.h"
 #include "framework/ui/CDataExchange.h"
+#include "widgets/CFileDialogEx.h"
 
 #include "core/CQuillcrestDoc.h"
 
@@ -23,14 +27,15 @@ END_MESSAGE_MAP()
 
 CProcessingDlg::CProcessingDlg(CWnd* pParent)
     : CDialog(IDD_PROCESSING, pParent), m_bAttached(FALSE), m_pTreeCtrl(nullptr), m_pDoc(nullptr), m_bCancel(FALSE),
-      m_pFileDialog(nullptr), m_hTargetItem(nullptr), m_pWorker(nullptr), m_nJobCode(0), m_pJob(nullptr),
-      m_fLastProgress(0.0f), m_dwCancelTime(0), m_nTimer(0), m_bTerminated(FALSE), m_bJobStarted(FALSE)
+      m_pFileDialog(nullptr), m_hTargetItem(nullptr), m_nJobCode(0), m_pJob(nullptr), m_fLastProgress(0.0f),
+      m_dwCancelTime(0), m_nTimer(0), m_bGivenUp(FALSE), m_bJobStarted(FALSE), m_bCountdownPaused(FALSE),
+      m_dwPausedAt(0)
 {
 }
 
 CProcessingDlg::~CProcessingDlg()
 {
-    ReleaseWorker();
+    DeleteOwnJob();
 }
 
 void CProcessingDlg::DoDataExchange(CDataExchange* pDX)
@@ -40,11 +45,6 @@ void CProcessingDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_PROCESSING_STATUS, m_wndStatus);
     DDX_Control(pDX, IDC_PROCESSING_PROGRESS, m_wndProgress);
     DDX_Control(pDX, IDC_PROCESSING_CANCELLING, m_wndCancelling);
-}
-
-CProgressSync& CProcessingDlg::Sync()
-{
-    return m_bAttached && m_pJob != nullptr ? m_pJob->GetProgressSync() : m_progress;
 }
 
 INT_PTR CProcessingDlg::DoModalProcess(CNodeProcess* pJob)
@@ -63,6 +63,7 @@ INT_PTR CProcessingDlg::DoModalProcess(CNodeProcess* pJob)
         while (!pJob->IsFinished())
             CUiChannel::WaitPumping(::GetCurrentThread(), 10);
     }
+    m_pJob = nullptr;
     return nResult;
 }
 
@@ -71,9 +72,9 @@ BOOL CProcessingDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_nTimer = SetTimer(kTimerId, kTickMs, nullptr);
     m_wndProgress.SetRange32(0, 100);
+    m_fLastProgress = 0.0f;
     if (m_bAttached)
     {
-        m_fLastProgress = 0.0f;
         m_pJob->Start();
         m_bJobStarted = TRUE;
     }
@@ -91,8 +92,8 @@ void CProcessingDlg::OnCancel()
         return;
     m_bCancel = TRUE;
     m_dwCancelTime = AfxGetTickCount();
-    // The one way a cancel reaches either kind of worker.
-    Sync().RequestCancel();
+    if (m_pJob != nullptr)
+        m_pJob->SetCancel(TRUE);
     if (CWnd* pButton = GetDlgItem(IDCANCEL))
         pButton->EnableWindow(FALSE);
 }
@@ -124,6 +125,18 @@ void CProcessingDlg::ShowTexts(const CString& strStatus, const CString& strItem)
     }
 }
 
+void CProcessingDlg::ShowProgress()
+{
+    const float fProgress = m_pJob->GetProgress();
+    if (fProgress != m_fLastProgress)
+    {
+        m_fLastProgress = fProgress;
+        m_wndProgress.SetPos((int)(fProgress * 100));
+    }
+    const CProgressSync::CState state = m_pJob->GetProgressSync().GetState();
+    ShowTexts(state.strStatus, state.strItem);
+}
+
 void CProcessingDlg::Finish(int nResult, const CString& strFailure)
 {
     if (m_nTimer != 0)
@@ -146,16 +159,8 @@ void CProcessingDlg::Finish(int nResult, const CString& strFailure)
 
 void CProcessingDlg::TickAttached()
 {
-    const float fProgress = m_pJob->GetProgress();
-    if (fProgress != m_fLastProgress)
-    {
-        m_fLastProgress = fProgress;
-        m_wndProgress.SetPos((int)(fProgress * 100));
-    }
-    const CProgressSync::CState state = Sync().GetState();
-    ShowTexts(state.strStatus, state.strItem);
-
-    if (state.bFinished)
+    ShowProgress();
+    if (m_pJob->IsFinished())
     {
         Finish(m_bCancel ? IDCANCEL : IDOK, m_pJob->GetFailure());
         return;
@@ -171,73 +176,103 @@ void CProcessingDlg::TickAttached()
 // ---------------------------------------------------------------------------
 // Own worker
 
-CWinThread* CProcessingDlg::BeginWorkerThread()
+CNodeProcess* CProcessingDlg::CreateOwnJob()
 {
-    // The dialog keeps the thread object until the thread has ended (or was
-    // terminated): it waits on its handle before it goes.
-    CWinThread* pThread = AfxBeginThread(&CProcessingDlg::ProcessingThreadProc, this, THREAD_PRIORITY_NORMAL, 0,
-                                         CREATE_SUSPENDED, nullptr);
-    if (pThread == nullptr)
-        return nullptr;
-    pThread->m_bAutoDelete = FALSE;
-    pThread->ResumeThread();
-    return pThread;
+    BYTE nNodeType = 0;
+    switch (m_nJobCode)
+    {
+    case jobImportHtml: nNodeType = QLC_NODE_HTML; break;
+    case jobImportForeign: nNodeType = QLC_NODE_FOREIGN; break;
+    default: return nullptr;
+    }
+    // New nodes go beside the target item: under its parent item.
+    HTREEITEM hParentItem = TVI_ROOT;
+    DWORD dwParentId = 0;
+    if (m_hTargetItem != nullptr && m_pTreeCtrl != nullptr)
+    {
+        if (HTREEITEM hParent = m_pTreeCtrl->GetParentItem(m_hTargetItem))
+        {
+            hParentItem = hParent;
+            dwParentId = m_pTreeCtrl->GetItemNodeId(hParent);
+        }
+    }
+    // The job keeps its own copy of the names: it may outlive the dialog.
+    CProcessingImportJob* pJob = new CProcessingImportJob(m_pDoc, nNodeType, m_pTreeCtrl, hParentItem, dwParentId);
+    if (m_pFileDialog != nullptr)
+    {
+        for (POSITION pos = m_pFileDialog->GetStartPosition(); pos != nullptr;)
+            pJob->AddFile(m_pFileDialog->GetNextPathName(pos));
+    }
+    return pJob;
 }
 
 BOOL CProcessingDlg::StartWorker()
 {
-    if (!m_bCancel)
-        m_pWorker = BeginWorkerThread();
-    if (m_pWorker == nullptr)
-    {
-        // Nothing runs: the dialog ends at its next tick.
-        if (!m_bCancel)
-            m_strFailure = AfxLoadText(IDS_QLC_JOB_NOT_STARTED);
-        m_progress.SetFinished();
-    }
-    return m_pWorker != nullptr;
+    if (m_bCancel || m_pJob != nullptr)
+        return FALSE;
+    m_pJob = CreateOwnJob();
+    if (m_pJob == nullptr)
+        return FALSE;
+    // A thread that cannot be made ends the job at once, with its failure.
+    m_pJob->Start();
+    return !m_pJob->IsFinished() || m_pJob->GetFailure().IsEmpty();
 }
 
-UINT CProcessingDlg::ProcessingThreadProc(LPVOID pParam)
+void CProcessingDlg::DeleteOwnJob()
 {
-    CProcessingDlg* pDlg = static_cast<CProcessingDlg*>(pParam);
-    try
+    if (m_bAttached || m_pJob == nullptr)
+        return;
+    // The dialog ended without its worker (its window went some other way):
+    // the worker is told to stop, asks nobody, and is waited for.
+    if (!m_pJob->IsFinished())
     {
-        pDlg->RunOwnJob(pDlg->m_nJobCode);
+        m_pJob->StopAsking();
+        m_pJob->SetCancel(TRUE);
+        while (!m_pJob->IsFinished())
+            CUiChannel::WaitPumping(::GetCurrentThread(), 10);
     }
-    catch (...)
-    {
-        pDlg->m_strFailure = AfxLoadText(IDS_QLC_JOB_FAILED);
-    }
-    pDlg->m_progress.SetFinished();
-    return 0;
-}
-
-void CProcessingDlg::RunOwnJob(int nJobCode)
-{
-    switch (nJobCode)
-    {
-    case jobImportHtml: DoImportJob(QLC_NODE_HTML); break;
-    case jobImportForeign: DoImportJob(QLC_NODE_FOREIGN); break;
-    default: break;
-    }
+    delete m_pJob;
+    m_pJob = nullptr;
 }
 
 void CProcessingDlg::TickOwnWorker()
 {
-    const CProgressSync::CState state = m_progress.GetState();
-    m_wndProgress.SetPos(state.GetPercent());
-    ShowTexts(state.strStatus, state.strItem);
-
-    if (state.bFinished)
+    if (m_pJob == nullptr)
     {
-        Finish(m_bCancel ? IDCANCEL : IDOK, m_strFailure);
+        // Nothing ran.
+        Finish(m_bCancel ? IDCANCEL : IDOK, CString());
+        return;
+    }
+    ShowProgress();
+    if (m_pJob->IsFinished())
+    {
+        const CString strFailure = m_pJob->GetFailure();
+        DeleteOwnJob();
+        Finish(m_bCancel ? IDCANCEL : IDOK, strFailure);
         return;
     }
     if (!m_bCancel)
         return;
 
-    const DWORD dwWaited = AfxGetTickCount() - m_dwCancelTime;
+    // While the worker waits for the user's answer to its own question, it
+    // is not the worker that is slow: the countdown stands still.
+    const DWORD dwNow = AfxGetTickCount();
+    if (m_pJob->IsAsking())
+    {
+        if (!m_bCountdownPaused)
+        {
+            m_bCountdownPaused = TRUE;
+            m_dwPausedAt = dwNow;
+        }
+        return;
+    }
+    if (m_bCountdownPaused)
+    {
+        m_bCountdownPaused = FALSE;
+        m_dwCancelTime += dwNow - m_dwPausedAt;
+    }
+
+    const DWORD dwWaited = dwNow - m_dwCancelTime;
     if (dwWaited < (DWORD)kGiveUpMs)
     {
         CString strText;
@@ -250,53 +285,57 @@ void CProcessingDlg::TickOwnWorker()
     m_nTimer = 0;
     const int nAnswer = AfxShowMessageBox(m_hWnd, AfxLoadText(IDS_PROCESSING_NOT_RESPONDING),
                                           AfxLoadText(IDS_PROCESSING_IMPORT_CAPTION), MB_YESNO | MB_ICONEXCLAMATION);
-    if (nAnswer != IDYES)
+    // A worker that has finished meanwhile (or never ran) is not given up:
+    // the next tick ends the dialog as usual.
+    if (nAnswer != IDYES || m_pJob == nullptr || m_pJob->IsFinished() || !GiveUpWorker())
     {
         m_dwCancelTime = AfxGetTickCount();
-        m_nTimer = SetTimer(kTimerId, kRetryTickMs, nullptr);
+        m_bCountdownPaused = FALSE;
+        if (::IsWindow(m_hWnd))
+            m_nTimer = SetTimer(kTimerId, kRetryTickMs, nullptr);
         return;
     }
-    // A worker that has finished meanwhile (or never ran) is not touched.
-    if (!m_progress.IsFinished() && m_pWorker != nullptr)
-        TerminateWorker();
-    if (m_bTerminated && ::IsWindow(m_hWnd))
-        AfxShowMessageBox(m_hWnd, AfxLoadText(IDS_PROCESSING_TERMINATED), AfxGetAppName(), MB_OK | MB_ICONWARNING);
     if (::IsWindow(m_hWnd))
+    {
+        AfxShowMessageBox(m_hWnd, AfxLoadText(IDS_PROCESSING_TERMINATED), AfxGetAppName(), MB_OK | MB_ICONWARNING);
         EndDialog(IDCANCEL);
+    }
 }
 
-void CProcessingDlg::TerminateWorker()
+BOOL CProcessingDlg::GiveUpWorker()
 {
-    const DWORD dwThreadId = m_pWorker->m_nThreadID;
-    ::TerminateThread(m_pWorker->m_hThread, (DWORD)-1);
-    m_bTerminated = TRUE;
-    // Termination completes on its own time: only a thread known to be gone
-    // can have its hold on the notebook taken back.
-    const BOOL bGone = ::WaitForSingleObject(m_pWorker->m_hThread, kGoneWaitMs) == WAIT_OBJECT_0;
-    if (m_pDoc != nullptr)
+    // The notebook's lock is taken first: the worker cannot be halfway
+    // through a change of the notebook while it is given up. Calls the
+    // worker sends meanwhile are answered.
+    CQlcDocLock* pLock = m_pDoc != nullptr ? &m_pDoc->GetLock() : nullptr;
+    if (pLock != nullptr)
     {
-        if (bGone)
-            m_pDoc->Data_RecoverFromTerminatedThread(dwThreadId);
-        else
-            m_pDoc->SetPossiblyDamaged();
+        const DWORD dwStart = AfxGetTickCount();
+        while (!pLock->TryLock())
+        {
+            if (m_pJob->IsFinished())
+                return FALSE;
+            if (AfxGetTickCount() - dwStart >= (DWORD)kLockWaitMs)
+            {
+                g_log.WriteLine("WARNING: An import that does not stop holds the notebook's lock; it is waited for.");
+                return FALSE;
+            }
+            CUiChannel::WaitPumping(::GetCurrentThread(), 10);
+        }
+        if (m_pJob->IsFinished())
+        {
+            // Done after all: it ends as any other.
+            pLock->Unlock();
+            return FALSE;
+        }
     }
-    m_progress.SetFinished();
-}
-
-void CProcessingDlg::ReleaseWorker()
-{
-    if (m_pWorker == nullptr)
-        return;
-    // A finished worker may still be leaving its thread procedure; a
-    // terminated one has ended. The wait answers the channel meanwhile, and
-    // a thread that does not end keeps its object rather than losing it
-    // under its feet.
-    if (CUiChannel::WaitPumping(m_pWorker->m_hThread, kGoneWaitMs) != WAIT_OBJECT_0)
+    m_pJob->Abandon();
+    m_pJob = nullptr;
+    m_bGivenUp = TRUE;
+    if (pLock != nullptr)
     {
-        TRACE("The import worker did not end; its thread object is left.\n");
-        m_pWorker = nullptr;
-        return;
+        m_pDoc->SetPossiblyDamaged();
+        pLock->Unlock();
     }
-    delete m_pWorker;
-    m_pWorker = nullptr;
+    return TRUE;
 }

@@ -2,15 +2,18 @@
 // runs on a worker thread: a progress bar, the current step and item, and
 // Cancel turned into a cancel request. The worker's questions reach the
 // user through the framework's channel while the dialog's modal loop pumps.
-// Two modes, both read through one progress object:
+// Two modes, both polling a job of the CNodeProcess family:
 // - an attached job (DoModalProcess): the dialog starts the job and polls it
 //   every 50 ms until it has finished;
 // - its own worker (job code, document, file dialog, tree and target item
-//   set, then DoModal): imports foreign data (job 2) or HTML pages (job 1).
-//   A worker that does not stop after Cancel can be given up after a
-//   countdown; the notebook is then marked possibly damaged, and is never
-//   saved over its own file.
-// The dialog ends only when its worker has finished (or was terminated).
+//   set, then DoModal): the dialog makes a job that imports foreign data
+//   (job 2) or HTML pages (job 1), and runs it the same way. A worker that
+//   does not stop after Cancel can be given up after a countdown (which
+//   waits while a question of the worker is on screen). It is never killed,
+//   since it may hold a lock the program needs: it is abandoned, stops at
+//   its next look at its job and touches the notebook no more, and the
+//   notebook is marked possibly damaged (never saved over its own file).
+// The dialog ends only when its worker has finished or was given up.
 #pragma once
 
 #include "framework/base/CProgressSync.h"
@@ -24,14 +27,14 @@ class CFileDialogEx;
 class CNodeProcess;
 class CQlcTreeCtrl;
 class CQuillcrestDoc;
-class CWinThread;
 
 class CProcessingDlg : public CDialog
 {
     DECLARE_DYNAMIC(CProcessingDlg)
 public:
     explicit CProcessingDlg(CWnd* pParent = nullptr);
-    // Waits for an own worker that has finished but not yet returned.
+    // An own job still running (the dialog ended some other way) is
+    // cancelled and waited for.
     ~CProcessingDlg() override;
 
     // Job codes of the own worker.
@@ -42,7 +45,7 @@ public:
         kTickMs = 50,          // the poll
         kRetryTickMs = 100,    // the poll after "wait 10 more seconds"
         kGiveUpMs = 10000,     // from Cancel to the terminate question
-        kGoneWaitMs = 5000     // for a worker's thread to end
+        kLockWaitMs = 5000     // for the notebook's lock before giving up
     };
 
     // Runs the job under the dialog: 1 finished, 2 finished after Cancel
@@ -54,58 +57,54 @@ public:
     void OnTimer(UINT_PTR nIDEvent);
     void DoDataExchange(CDataExchange* pDX) override;
 
-    // Own worker: starts it unless Cancel came first. Without a worker the
-    // dialog ends at its next tick (with the failure told).
+    // Own worker: makes its job and starts it unless Cancel came first.
+    // Without a job the dialog ends at its next tick; a job whose thread
+    // cannot start ends it with the failure told.
     BOOL StartWorker();
-    static UINT ProcessingThreadProc(LPVOID pParam);
-    // The import of the file dialog's selection as nodes of the type, beside
-    // the target item (into the folder of a placeholder), on the worker.
-    void DoImportJob(BYTE nNodeType);
 
-    // Inputs and state. The worker side of the own worker's state is its
-    // progress object: texts, cancel request and finished flag.
+    // Inputs and state.
     BOOL m_bAttached;
     CQlcTreeCtrl* m_pTreeCtrl;
     CQuillcrestDoc* m_pDoc;
     BOOL m_bCancel;            // Cancel was pressed (the interface thread's own)
     CFileDialogEx* m_pFileDialog;
     HTREEITEM m_hTargetItem;
-    CWinThread* m_pWorker;
     int m_nJobCode;
     CStatic m_wndItem;
     CStatic m_wndStatus;
     CProgressCtrl m_wndProgress;
     CStatic m_wndCancelling;
-    CNodeProcess* m_pJob;
+    CNodeProcess* m_pJob;      // the attached job, or the own one
     float m_fLastProgress;
     CString m_strLastStatus;
     CString m_strLastItem;
     DWORD m_dwCancelTime;
     UINT_PTR m_nTimer;
-    // What the own worker reports: position, total, texts, cancel, finished.
-    CProgressSync m_progress;
-    CString m_strFailure;      // why the own worker did not run (set before it finishes)
-    BOOL m_bTerminated;
+    BOOL m_bGivenUp;           // the own worker was abandoned
     BOOL m_bJobStarted;        // the attached job was handed its worker
+    BOOL m_bCountdownPaused;   // a question of the own worker is on screen
+    DWORD m_dwPausedAt;
 
 protected:
-    // Starts the own worker thread; null when it cannot be made.
-    virtual CWinThread* BeginWorkerThread();
-    // The own worker's work for a job code (on the worker).
-    virtual void RunOwnJob(int nJobCode);
+    // The own worker's job for the inputs (on the interface thread): made
+    // with new, owned by the dialog until it has finished or was given up;
+    // null when the job code asks for nothing.
+    virtual CNodeProcess* CreateOwnJob();
     void TickAttached();
     void TickOwnWorker();
-    // The progress object of the mode: the attached job's or the own one.
-    CProgressSync& Sync();
     // Shows the status and item texts when they changed.
     void ShowTexts(const CString& strStatus, const CString& strItem);
-    // Gives up the own worker that does not stop: terminated, and the
-    // notebook marked possibly damaged.
-    void TerminateWorker();
+    // Shows the job's progress, status and item.
+    void ShowProgress();
+    // Lets go of the own job that does not stop: TRUE when it was
+    // abandoned and the notebook marked; FALSE when the worker holds the
+    // notebook's lock and does not let go of it (the program would wait for
+    // it at its next use of the notebook): the dialog keeps waiting then.
+    BOOL GiveUpWorker();
     // Ends the dialog once its worker is done, telling a failure first.
     void Finish(int nResult, const CString& strFailure);
-    // The own worker's thread object goes once its thread has ended.
-    void ReleaseWorker();
+    // The own job goes once its worker has finished.
+    void DeleteOwnJob();
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,7 @@
 #include "app/res/Resource.h"
 
 #include "core/CLog.h"
+#include "core/CQuillcrestDoc.h"
 
 #include "framework/base/AfxLibrary.h"
 #include "framework/base/AfxPath.h"
@@ -272,7 +273,10 @@ LONG WINAPI AppUnhandledExceptionFilter(EXCEPTION_POINTERS* pExceptionPointers)
     else
     {
         // A worker shows no window and leaves the notebooks to the thread
-        // that owns them; a busy interface thread gets a time limit.
+        // that owns them; a busy interface thread gets a time limit. The
+        // locks this thread holds stay held: the interface thread passes
+        // over the notebooks they guard instead of waiting for them.
+        CUiChannel::ForgetNoWaitRegions();
         BOOL bTaken = FALSE;
         try
         {
@@ -356,6 +360,41 @@ void SaveRecoveryCopy(CWinApp* pApp, CDocTemplate* pTemplate, CDocument* pDoc)
 
 } // namespace
 
+namespace {
+
+// How long the save offer waits for a notebook's lock held by a thread that
+// is still running.
+const DWORD kBusyLockWaitMs = 5000;
+
+// Whether a notebook can be saved without waiting for ever: not when its
+// lock is held by the thread that failed (what it guards may be half
+// changed, and it is never let go), nor when a running thread keeps it.
+BOOL CanSaveOnCrash(CDocument* pDoc, DWORD dwCrashedThread)
+{
+    CQuillcrestDoc* pNotebook = DYNAMIC_DOWNCAST(CQuillcrestDoc, pDoc);
+    if (pNotebook == nullptr)
+        return TRUE;
+    CQlcDocLock& lock = pNotebook->GetLock();
+    const DWORD dwOwner = lock.GetOwnerThreadId();
+    if (dwOwner == 0)
+        return TRUE;
+    if (dwOwner == dwCrashedThread)
+        return FALSE;
+    if (dwOwner == ::GetCurrentThreadId())
+        return TRUE;
+    const DWORD dwStart = ::GetTickCount();
+    while (!lock.TryLock())
+    {
+        if (lock.GetOwnerThreadId() == dwCrashedThread || ::GetTickCount() - dwStart >= kBusyLockWaitMs)
+            return FALSE;
+        CUiChannel::WaitPumping(::GetCurrentThread(), 10);
+    }
+    lock.Unlock();
+    return TRUE;
+}
+
+} // namespace
+
 void SaveModifiedDocumentsOnCrash()
 {
     CWinApp* pApp = AfxGetApp();
@@ -372,9 +411,26 @@ void SaveModifiedDocumentsOnCrash()
     std::vector<CDocument*> documents;
     for (POSITION pos = pTemplate->GetFirstDocPosition(); pos != nullptr;)
         documents.push_back(pTemplate->GetNextDoc(pos));
+    const DWORD dwCrashedThread = g_dwCrashThread.load();
     for (CDocument* pDoc : documents)
     {
-        if (pDoc != nullptr && pDoc->IsModified())
-            SaveRecoveryCopy(pApp, pTemplate, pDoc);
+        if (pDoc == nullptr || !pDoc->IsModified())
+            continue;
+        if (!CanSaveOnCrash(pDoc, dwCrashedThread))
+        {
+            CString strFormat, strText;
+            strFormat.LoadString(IDS_CRASH_NOTEBOOK_BUSY);
+            strText.Format(strFormat, (LPCSTR)pDoc->GetTitle());
+            AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+            try
+            {
+                g_log.WriteLine("WARNING: A notebook being changed by the failed thread was not saved after the crash.");
+            }
+            catch (...)
+            {
+            }
+            continue;
+        }
+        SaveRecoveryCopy(pApp, pTemplate, pDoc);
     }
 }

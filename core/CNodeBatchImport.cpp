@@ -82,7 +82,8 @@ void CNodeBatchImport::Run()
                 // An image if it decodes as one, else a note if a converter
                 // takes it.
                 dwNodeId = m_pDoc->Data_AddFromFile(strPath, QLC_NODE_IMAGE, 0, TRUE);
-                if (dwNodeId == 0)
+                // A file whose adding was cancelled is not tried again.
+                if (dwNodeId == 0 && !IsCancelled())
                     dwNodeId = m_pDoc->Data_AddFromFile(strPath, QLC_NODE_NOTE, 0, TRUE);
             }
             if (dwNodeId != 0 && m_dwParentId != 0)

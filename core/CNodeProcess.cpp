@@ -8,8 +8,21 @@
 #include "framework/base/CWinThread.h"
 #include "framework/docview/CWinApp.h"
 
+#include <mutex>
+
+namespace {
+
+// The job the current thread runs as its worker.
+thread_local CNodeProcess* t_pCurrentJob = nullptr;
+
+// Orders a worker's end against its owner's letting go: exactly one of the
+// two deletes an abandoned job.
+std::mutex g_endMutex;
+
+} // namespace
+
 CNodeProcess::CNodeProcess(CQuillcrestDoc* pDoc)
-    : m_pDoc(pDoc), m_fProgress(0.0f), m_bStarting(FALSE), m_bNoQuestions(FALSE)
+    : m_pDoc(pDoc), m_fProgress(0.0f), m_bStarting(FALSE), m_bNoQuestions(FALSE), m_bAbandoned(FALSE), m_nAsking(0)
 {
 }
 
@@ -38,6 +51,16 @@ BOOL CNodeProcess::IsCancelled() const
 void CNodeProcess::SetCancel(BOOL bCancel)
 {
     m_sync.RequestCancel(bCancel);
+}
+
+BOOL CNodeProcess::ContinueWork()
+{
+    return !IsCancelled();
+}
+
+CNodeProcess* CNodeProcess::GetThreadJob()
+{
+    return t_pCurrentJob;
 }
 
 float CNodeProcess::GetProgress() const
@@ -106,6 +129,7 @@ BOOL CNodeProcess::Start()
 UINT CNodeProcess::ThreadProc(LPVOID pParam)
 {
     CNodeProcess* pJob = static_cast<CNodeProcess*>(pParam);
+    t_pCurrentJob = pJob;
     try
     {
         pJob->Run();
@@ -115,19 +139,64 @@ UINT CNodeProcess::ThreadProc(LPVOID pParam)
         // The job still ends: its dialog waits for the finished flag.
         pJob->SetFailure(AfxLoadText(IDS_QLC_JOB_FAILED));
     }
-    // The job may be destroyed as soon as it is seen finished.
-    pJob->SetFinished(TRUE);
+    t_pCurrentJob = nullptr;
+    BOOL bDelete = FALSE;
+    {
+        std::lock_guard<std::mutex> lock(g_endMutex);
+        if (pJob->m_bAbandoned)
+            bDelete = TRUE;
+        else
+            pJob->SetFinished(TRUE); // the owner may destroy it from now on
+    }
+    if (bDelete)
+        delete pJob;
     return 0;
+}
+
+void CNodeProcess::Abandon()
+{
+    BOOL bDelete = FALSE;
+    {
+        std::lock_guard<std::mutex> lock(g_endMutex);
+        StopAsking();
+        SetCancel(TRUE);
+        // A job whose worker never started is finished too.
+        if (IsFinished() || !m_bStarting)
+            bDelete = TRUE;
+        else
+            m_bAbandoned = TRUE;
+    }
+    if (bDelete)
+        delete this;
 }
 
 int CNodeProcess::AskUser(LPCSTR lpszText, UINT nStyle, UINT /*nHelpId*/)
 {
+    return AskUserWithCaption(lpszText, AfxGetAppName(), nStyle);
+}
+
+int CNodeProcess::AskUserWithCaption(LPCSTR lpszText, LPCSTR lpszCaption, UINT nStyle)
+{
     if (m_bNoQuestions)
         return IDCANCEL;
     const CString strText = lpszText != nullptr ? lpszText : "";
+    const CString strCaption = lpszCaption != nullptr ? lpszCaption : "";
     int nAnswer = IDCANCEL;
-    // Owned by the window in front (the processing dialog), on its thread.
-    if (!CUiChannel::Run([&]() { nAnswer = QlcPrompts().MessageBox(::GetActiveWindow(), strText, AfxGetAppName(), nStyle); }))
+    // Owned by the window in front (the processing dialog), on its thread;
+    // while it is up the job counts as waiting for the user.
+    if (!CUiChannel::Run([&]() {
+            ++m_nAsking;
+            try
+            {
+                nAnswer = QlcPrompts().MessageBox(::GetActiveWindow(), strText, strCaption, nStyle);
+            }
+            catch (...)
+            {
+                --m_nAsking;
+                throw;
+            }
+            --m_nAsking;
+        }))
         return IDCANCEL;
     return nAnswer;
 }
@@ -138,7 +207,19 @@ BOOL CNodeProcess::AskNodePassword(DWORD dwNodeId, CString& strPassword)
         return FALSE;
     CString strGiven;
     BOOL bUnlocked = FALSE;
-    if (!CUiChannel::Run([&]() { bUnlocked = QlcPrompts().UnlockNode(m_pDoc, dwNodeId, strGiven); }))
+    if (!CUiChannel::Run([&]() {
+            ++m_nAsking;
+            try
+            {
+                bUnlocked = QlcPrompts().UnlockNode(m_pDoc, dwNodeId, strGiven);
+            }
+            catch (...)
+            {
+                --m_nAsking;
+                throw;
+            }
+            --m_nAsking;
+        }))
         bUnlocked = FALSE;
     if (bUnlocked)
         strPassword = strGiven;

@@ -8,6 +8,11 @@
 // A worker never shows a window: its questions (AskUser, AskNodePassword)
 // run on the interface thread through the framework's channel and come back
 // with the answer. It never asks while it holds the notebook's lock.
+//
+// A worker is never killed: it may hold a lock (the heap's, the log's, a
+// notebook's) that the rest of the program needs. A job on the heap whose
+// worker does not stop can be abandoned instead: it is cancelled, asks
+// nothing more, and deletes itself once its worker has ended.
 #pragma once
 
 #include "framework/base/CProgressSync.h"
@@ -31,6 +36,17 @@ public:
     void SetFinished(BOOL bFinished);
     BOOL IsCancelled() const;
     void SetCancel(BOOL bCancel);
+    // Long work inside one step (a big file being added) looks here between
+    // pieces: FALSE when the job should stop.
+    virtual BOOL ContinueWork();
+    // The job of the calling thread while its worker runs it; null on any
+    // other thread.
+    static CNodeProcess* GetThreadJob();
+    // Its owner gave up on it: it must not touch the notebook again.
+    BOOL IsAbandoned() const { return m_bAbandoned.load(); }
+    // A question of the worker is on the screen now (the user is the one
+    // who keeps the worker waiting).
+    BOOL IsAsking() const { return m_nAsking.load() > 0; }
     float GetProgress() const;
     void SetProgress(float fProgress);
     CString GetStatusText() const;
@@ -57,6 +73,8 @@ public:
     // end the wait. IDCANCEL without a question once the job's window has
     // gone (see StopAsking), or when the channel cannot take it.
     int AskUser(LPCSTR lpszText, UINT nStyle, UINT nHelpId = 0);
+    // The same under a caption of its own.
+    int AskUserWithCaption(LPCSTR lpszText, LPCSTR lpszCaption, UINT nStyle);
     // Unlocks an encrypted node (the interface thread checks the encryption
     // library, asks for the password and tells the user when the node cannot
     // be opened). TRUE with the node's password.
@@ -64,6 +82,11 @@ public:
     // No more questions: the window that stood for the job has gone.
     void StopAsking() { m_bNoQuestions = TRUE; }
 
+    // For a job made with new whose worker does not stop: the owner lets go
+    // of it. It is cancelled and asks nothing more; it is deleted here when
+    // its worker has finished (or never ran), else by the worker when it
+    // ends. The owner must not touch it afterwards. Interface thread only.
+    void Abandon();
 protected:
     // Starts the worker thread (suspended threads are not used); null when
     // it cannot be made.
@@ -73,6 +96,8 @@ protected:
     std::atomic<float> m_fProgress;  // 0.0 to 1.0
     std::atomic<BOOL> m_bStarting;
     std::atomic<BOOL> m_bNoQuestions;
+    std::atomic<BOOL> m_bAbandoned;
+    std::atomic<int> m_nAsking;
     CString m_strFailure;
 
 private:

@@ -23,6 +23,9 @@ public:
     BOOL TryLock();
     void Unlock();
     BOOL IsHeldByCurrentThread() const;
+    // The thread that holds it (0: nobody), for the crash handler, which
+    // must not wait for a lock its failed thread holds.
+    DWORD GetOwnerThreadId() const { return m_dwOwner.load(); }
 
     // The thread was terminated (it will never unlock): when it held the
     // lock, the lock is free again and TRUE comes back.

@@ -5,6 +5,7 @@
 
 #include "core/CExportHelper.h"
 #include "core/CLog.h"
+#include "core/CNodeProcess.h"
 #include "core/CQlcAppServices.h"
 #include "core/CQlcFileWriter.h"
 #include "core/CQlcNode.h"
@@ -40,6 +41,9 @@ namespace {
 const UINT kPiece = 16384;
 // A node's bytes go to a file in pieces of up to this size.
 const size_t kWritePiece = 1024 * 1024;
+// A job adding a file looks at its cancel request after every this many
+// pieces (256 KB): a small file is always added whole.
+const UINT kPiecesPerCheck = 16;
 // Detection looks at no more than this many leading bytes.
 const int kSniffBytes = 540;
 
@@ -73,6 +77,10 @@ BOOL IsImageExportFormat(int nFormat)
 // read or stored.
 DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress)
 {
+    // A job given up on leaves the notebook alone.
+    CNodeProcess* pJob = CNodeProcess::GetThreadJob();
+    if (pJob != nullptr && pJob->IsAbandoned())
+        return 0;
     // The file is read without the notebook's lock: other threads go on
     // meanwhile, and may change the notebook too.
     BOOL bWasModified = FALSE;
@@ -94,17 +102,38 @@ DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress
         {
             file.SeekToBegin();
             std::vector<BYTE> piece(kPiece);
-            for (;;)
+            BOOL bCancelled = FALSE;
+            for (UINT nPieces = 0;; ++nPieces)
             {
+                // A big file is not read to its end once the job is told to
+                // stop.
+                if (pJob != nullptr && nPieces > 0 && nPieces % kPiecesPerCheck == 0 && !pJob->ContinueWork())
+                {
+                    bCancelled = TRUE;
+                    break;
+                }
                 const UINT n = file.Read(piece.data(), kPiece);
                 if (n == 0)
                     break;
                 pData->Put(piece.data(), n);
             }
-            if (pData->Flush())
+            if (bCancelled && pJob->IsAbandoned())
+            {
+                // Nothing of the notebook is touched any more: the bytes
+                // read so far are let go (they are in memory only), and the
+                // empty node stays in a notebook that is marked possibly
+                // damaged anyway.
+                pData->Close();
+                node.Open(nullptr, 0);
+                return 0;
+            }
+            if (bCancelled)
+                lpszWarning = "The import of a file was cancelled before its end; it was not added.";
+            else if (pData->Flush())
                 return node.GetId();
         }
-        lpszWarning = "WARNING: The data of a file to import could not be stored; it was not added.";
+        if (lpszWarning == nullptr)
+            lpszWarning = "WARNING: The data of a file to import could not be stored; it was not added.";
     }
     catch (CException&)
     {

@@ -5,6 +5,7 @@
 #include "framework/base/AfxPrompt.h"
 #include "framework/ui/CDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CFileDialogEx, CCommonDialog)
@@ -38,12 +39,44 @@ void CenterOverOwner(HWND hWnd)
     ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The entries of a multiple selection's buffer (folder, then names) that
+// it holds whole. bCut: the list does not end inside the buffer (the
+// system cut it), or its last entry was cut.
+std::vector<size_t> WholeEntries(const char* lpszBuffer, size_t cchBuffer, BOOL& bCut)
+{
+    std::vector<size_t> starts;
+    bCut = TRUE;
+    size_t i = 0;
+    while (i < cchBuffer)
+    {
+        if (lpszBuffer[i] == '\0')
+        {
+            bCut = FALSE; // the empty entry that ends the list
+            break;
+        }
+        const void* pEnd = memchr(lpszBuffer + i, '\0', cchBuffer - i);
+        if (pEnd == nullptr)
+            break; // a name cut by the end of the buffer
+        starts.push_back(i);
+        i = (size_t)(static_cast<const char*>(pEnd) - lpszBuffer) + 1;
+    }
+    return starts;
+}
+
+// The files of a selection's entries: a single entry is a whole path;
+// more are a folder and names.
+int FilesOf(size_t nEntries)
+{
+    return nEntries <= 1 ? (int)nEntries : (int)nEntries - 1;
+}
+
 } // namespace
 
 CFileDialogEx::CFileDialogEx(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                              LPCSTR lpszFilter, CWnd* pParentWnd)
     : CCommonDialog(pParentWnd), m_ofn(), m_bOpenFileDialog(bOpenFileDialog),
-      m_nIDHelp(bOpenFileDialog ? kHelpOpen : kHelpSave), m_szFileTitle(), m_szFileName(), m_pofnTemp(nullptr)
+      m_nIDHelp(bOpenFileDialog ? kHelpOpen : kHelpSave), m_szFileTitle(), m_szFileName(), m_pofnTemp(nullptr),
+      m_nListedAtOk(-1), m_bOkRetried(FALSE)
 {
     memset(&m_ofn, 0, sizeof(m_ofn));
     m_ofn.lStructSize = GetOfnStructSize();
@@ -110,6 +143,8 @@ INT_PTR CFileDialogEx::DoModal()
         const size_t nUsed = strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile);
         memset(m_ofn.lpstrFile + nUsed, 0, m_ofn.nMaxFile - nUsed);
     }
+    m_nListedAtOk = -1;
+    m_bOkRetried = FALSE;
     const INT_PTR nHook = AskHook();
     if (nHook != -2)
         return nHook;
@@ -124,6 +159,8 @@ INT_PTR CFileDialogEx::DoModal()
     if (hFocus != nullptr && ::IsWindow(hFocus))
         ::SetFocus(hFocus);
 
+    if (bResult && !CheckSelectionTaken())
+        return IDCANCEL;
     if (!bResult && dwError == FNERR_BUFFERTOOSMALL)
     {
         AfxMessageBox(IDS_FILEDLG_TOO_MANY_FILES, MB_OK | MB_ICONWARNING);
@@ -186,11 +223,36 @@ BOOL CFileDialogEx::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     switch (pNotify->hdr.code)
     {
     case CDN_INITDONE: OnInitDone(); break;
-    case CDN_SELCHANGE: OnFileNameChange(); break;
+    case CDN_SELCHANGE:
+        GrowForSelection(pNotify->lpOFN);
+        OnFileNameChange();
+        break;
     case CDN_FOLDERCHANGE: OnFolderChange(); break;
     case CDN_TYPECHANGE: OnTypeChange(); break;
     case CDN_SHAREVIOLATION: *pResult = 0; break; // the system's own share warning
-    case CDN_FILEOK: *pResult = 0; break;         // accept the name
+    case CDN_FILEOK:
+        *pResult = 0; // accept the names
+        if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0 && m_hWnd != nullptr)
+        {
+            m_nListedAtOk = CountListedNames();
+            BOOL bCut = FALSE;
+            const int nWhole = FilesOf(WholeEntries(m_ofn.lpstrFile, m_ofn.nMaxFile, bCut).size());
+            if (m_nListedAtOk > nWhole && !m_bOkRetried)
+            {
+                // Names typed rather than selected did not make the buffer
+                // grow, and the system cut them: once more with room.
+                const DWORD nBefore = m_ofn.nMaxFile;
+                GrowForSelection(pNotify->lpOFN);
+                if (m_ofn.nMaxFile > nBefore)
+                {
+                    m_bOkRetried = TRUE;
+                    memset(m_ofn.lpstrFile, 0, m_ofn.nMaxFile);
+                    ::PostMessageA(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    *pResult = 1;
+                }
+            }
+        }
+        break;
     case CDN_HELP:
         if (!OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, nullptr))
             ::SendMessageA(m_ofn.hwndOwner, kWmCommandHelp, 0, m_nIDHelp);
@@ -267,4 +329,90 @@ CString CFileDialogEx::GetNextPathName(POSITION& pos) const
             strFolder += '\\';
     }
     return strFolder + strName;
+}
+
+int CFileDialogEx::CountListedNames() const
+{
+    if (m_hWnd == nullptr)
+        return -1;
+    HWND hDlg = ::GetParent(m_hWnd);
+    // The name box is cmb13 in the Explorer layout, edt1 in the old one.
+    HWND hName = ::GetDlgItem(hDlg, cmb13);
+    if (hName == nullptr)
+        hName = ::GetDlgItem(hDlg, edt1);
+    if (hName == nullptr)
+        return -1;
+    const int nLength = ::GetWindowTextLengthA(hName);
+    std::string text((size_t)nLength + 1, '\0');
+    ::GetWindowTextA(hName, &text[0], nLength + 1);
+    text.resize(strlen(text.c_str()));
+    // Several names come quoted: "a.txt" "b.txt"; one may come bare.
+    const size_t nQuotes = (size_t)std::count(text.begin(), text.end(), '"');
+    if (nQuotes >= 2)
+        return (int)(nQuotes / 2);
+    return text.find_first_not_of(' ') == std::string::npos ? 0 : 1;
+}
+
+void CFileDialogEx::GrowForSelection(OPENFILENAMEA* pofn)
+{
+    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0 || m_hWnd == nullptr)
+        return;
+    HWND hDlg = ::GetParent(m_hWnd);
+    HWND hName = ::GetDlgItem(hDlg, cmb13);
+    if (hName == nullptr)
+        hName = ::GetDlgItem(hDlg, edt1);
+    if (hName == nullptr)
+        return;
+    // The names take no more room in the buffer than in the name box
+    // (quotes and spaces become one NUL each); the folder comes first.
+    const size_t nNeeded = (size_t)::GetWindowTextLengthA(hName) + 2 * MAX_PATH + 4;
+    if (nNeeded <= m_ofn.nMaxFile)
+        return;
+    // Room for a few more changes of the selection before the next growth.
+    std::vector<char> grown(nNeeded * 2, '\0');
+    if (m_ofn.lpstrFile != nullptr)
+        memcpy(grown.data(), m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
+    m_grownFile.swap(grown);
+    m_ofn.lpstrFile = m_grownFile.data();
+    m_ofn.nMaxFile = (DWORD)m_grownFile.size();
+    if (pofn != nullptr && pofn != &m_ofn)
+    {
+        pofn->lpstrFile = m_ofn.lpstrFile;
+        pofn->nMaxFile = m_ofn.nMaxFile;
+    }
+}
+
+BOOL CFileDialogEx::CheckSelectionTaken()
+{
+    if ((m_ofn.Flags & OFN_ALLOWMULTISELECT) == 0 || m_ofn.lpstrFile == nullptr || m_ofn.nMaxFile == 0)
+        return TRUE;
+    BOOL bCut = FALSE;
+    std::vector<size_t> entries = WholeEntries(m_ofn.lpstrFile, m_ofn.nMaxFile, bCut);
+    if (bCut)
+    {
+        // The list is made to end after its last whole entry, with the two
+        // NULs the walk through it needs.
+        if (!entries.empty() && entries.back() + strlen(m_ofn.lpstrFile + entries.back()) + 1 >= m_ofn.nMaxFile)
+            entries.pop_back();
+        const size_t nEnd = entries.empty() ? 0 : entries.back() + strlen(m_ofn.lpstrFile + entries.back()) + 1;
+        memset(m_ofn.lpstrFile + nEnd, 0, m_ofn.nMaxFile - nEnd);
+        // A folder alone names no file.
+        if (entries.size() == 1 && m_nListedAtOk > 1)
+        {
+            entries.clear();
+            memset(m_ofn.lpstrFile, 0, m_ofn.nMaxFile);
+        }
+    }
+    const int nTaken = FilesOf(entries.size());
+    if (!bCut && (m_nListedAtOk < 0 || nTaken >= m_nListedAtOk))
+        return TRUE;
+    if (nTaken == 0 || m_nListedAtOk < 0)
+    {
+        AfxMessageBox(IDS_FILEDLG_TOO_MANY_FILES, MB_OK | MB_ICONWARNING);
+        return FALSE;
+    }
+    CString strMessage;
+    strMessage.Format(AfxLoadText(IDS_FILEDLG_SELECTION_CUT), nTaken, m_nListedAtOk > nTaken ? m_nListedAtOk : nTaken + 1);
+    AfxMessageBox(strMessage, MB_OK | MB_ICONWARNING);
+    return TRUE;
 }

@@ -9,8 +9,10 @@
 #include "framework/ui/CCommonDialog.h"
 
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <string>
+#include <vector>
 
 class CFileDialogEx : public CCommonDialog
 {
@@ -33,8 +35,11 @@ public:
     static DWORD GetOfnStructSize();
     static DWORD OfnStructSizeFor(BOOL bVersionKnown, DWORD dwMajorVersion);
 
-    // IDOK or IDCANCEL. A selection that does not fit the file buffer is
-    // told to the user (and gives IDCANCEL).
+    // IDOK or IDCANCEL. A multiple selection gets a file buffer as large as
+    // it needs (the caller's is replaced by the dialog's own while the user
+    // selects); a selection that still does not fit is told to the user
+    // before the dialog returns: with IDCANCEL when the system refused it,
+    // with IDOK and the names that fit when the system cut it.
     virtual INT_PTR DoModal();
 
     // While the dialog runs, the path shown in it; afterwards the buffer.
@@ -64,10 +69,26 @@ protected:
 
     static UINT_PTR CALLBACK HookProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Multiple selection: makes the file buffer large enough for the names
+    // the dialog shows (pofn: the structure the system reads, when not ours).
+    void GrowForSelection(OPENFILENAMEA* pofn);
+    // How many names the dialog's name box lists (-1 when not known).
+    int CountListedNames() const;
+    // After OK: the names the buffer holds whole (a name cut at the end of
+    // the buffer is removed), told to the user when fewer than were listed.
+    // FALSE when none is left (the dialog then gives IDCANCEL).
+    BOOL CheckSelectionTaken();
+
     char m_szFileTitle[64];
     char m_szFileName[MAX_PATH];
     std::string m_filter;   // the filter with NUL separators
     CString m_strDefExt;
     // The structure the system hands the hook during a notification.
     OPENFILENAMEA* m_pofnTemp;
+    // The file buffer once a multiple selection outgrew the caller's.
+    std::vector<char> m_grownFile;
+    // The names listed in the name box when OK was pressed (-1: not known).
+    int m_nListedAtOk;
+    // OK was turned back once to be pressed again with a larger buffer.
+    BOOL m_bOkRetried;
 };

@@ -272,6 +272,7 @@
 #define IDS_CRASH_SAVE_OFFER            22502
 #define IDS_CRASH_RECOVERED_NAME        22503
 #define IDS_CRASH_REPLACE_FILE          22504
+#define IDS_CRASH_NOTEBOOK_BUSY         25000
 // The node tree's clipboard and commands (22400-22449)
 #define IDS_TASK_ALREADY_LINKED         22401
 #define IDS_PASTE_INTO_OWN_BRANCH       22402

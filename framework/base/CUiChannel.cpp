@@ -220,6 +220,11 @@ void CUiChannel::LeaveNoWaitRegion()
         --t_nNoWaitDepth;
 }
 
+void CUiChannel::ForgetNoWaitRegions()
+{
+    t_nNoWaitDepth = 0;
+}
+
 BOOL CUiChannel::InNoWaitRegion()
 {
     return t_nNoWaitDepth > 0;

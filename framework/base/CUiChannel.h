@@ -70,6 +70,11 @@ public:
     static void EnterNoWaitRegion();
     static void LeaveNoWaitRegion();
     static BOOL InNoWaitRegion();
+    // For a thread that failed and never goes on (the crash handler): the
+    // locks it holds stay held for ever and no longer keep it from calling.
+    // The interface thread must then not wait for those locks: the crash
+    // handler passes over what they guard.
+    static void ForgetNoWaitRegions();
 
     // For the interface thread: waits for hObject (or the time-out) and runs
     // the calls workers send meanwhile. Returns as WaitForSingleObject.

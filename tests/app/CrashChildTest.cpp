@@ -162,7 +162,7 @@ protected:
         DeleteTestFolder(strLogs);
 
         static const char* s_names[] = { "QLC_CRASH_MODE",    "QLC_CRASH_MODIFY", "QLC_CRASH_ANSWERS", "QLC_CRASH_SAVEAS",
-                                         "QLC_CRASH_TIMEOUT", "QLC_CRASH_IN_BOX", "QLC_CRASH_LOGS" };
+                                         "QLC_CRASH_TIMEOUT", "QLC_CRASH_IN_BOX", "QLC_CRASH_LOGS",    "QLC_CRASH_SECOND" };
         for (const char* lpszName : s_names)
             ::SetEnvironmentVariableA(lpszName, nullptr);
         ::SetEnvironmentVariableA("QLC_CRASH_RECORD", strRecord.c_str());
@@ -333,6 +333,40 @@ TEST_F(CrashChildTest, AWorkersFaultWhileTheInterfaceThreadCannotAnswerSkipsTheO
     EXPECT_TRUE(result.lines.empty());
     EXPECT_NE(std::string::npos, result.log.find("WARNING: The interface thread did not answer"));
     EXPECT_EQ(m_strOriginal, ReadFile(m_strNotebook));
+}
+
+TEST_F(CrashChildTest, AWorkersFaultWhileItHoldsANotebooksLockStillOffersTheOthers)
+{
+    // A second notebook, modified as the first.
+    const std::string strOther = m_strDir + "\\other.qlc";
+    ASSERT_TRUE(::CopyFileA(m_strNotebook.c_str(), strOther.c_str(), FALSE));
+    const ChildResult result = Run({ { "QLC_CRASH_MODE", "worker-locked" },
+                                     { "QLC_CRASH_MODIFY", "1" },
+                                     { "QLC_CRASH_SECOND", strOther },
+                                     { "QLC_CRASH_TIMEOUT", "30000" },
+                                     { "QLC_CRASH_ANSWERS", "ok,ok,yes,ok" },
+                                     { "QLC_CRASH_SAVEAS", "accept,accept" } });
+    ASSERT_TRUE(result.bEnded);
+    EXPECT_EQ((DWORD)EXCEPTION_ACCESS_VIOLATION, result.dwExitCode);
+    CheckAndRemoveDump(result);
+    const std::vector<RecordLine> boxes = Boxes(result);
+    ASSERT_EQ(4u, boxes.size());
+    CheckMessages(result, boxes);
+    EXPECT_EQ("Do you want to attempt to save any modified files?", boxes[2].text);
+    // The notebook whose lock the failed worker holds is passed over with a
+    // word, never waited for; its file is as it was.
+    EXPECT_EQ(0u, boxes[3].text.find("'crash")) << boxes[3].text;
+    EXPECT_NE(std::string::npos, boxes[3].text.find("was being changed when the error occurred")) << boxes[3].text;
+    EXPECT_EQ(m_strOriginal, ReadFile(m_strNotebook));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((m_strDir + "\\crash (recovered).qlc").c_str()));
+    // The other one is offered and saved under its recovery name.
+    ASSERT_EQ(1, DialogCount(result));
+    const std::string strRecovered = m_strDir + "\\other (recovered).qlc";
+    EXPECT_EQ(strRecovered, result.lines.back().text);
+    EXPECT_EQ(1, NodeCount(strRecovered, "Added before the crash"));
+    EXPECT_EQ(1, NodeCount(strRecovered, "Saved before"));
+    EXPECT_EQ(m_strOriginal, ReadFile(strOther));
+    EXPECT_NE(std::string::npos, result.log.find("WARNING: A notebook being changed by the failed thread was not saved"));
 }
 
 TEST_F(CrashChildTest, ACppExceptionEscapingAThreadIsACrash)

@@ -4,9 +4,12 @@
 // says what to do:
 //   QLC_CRASH_MODE     ui (access violation on the interface thread), worker
 //                      (on a worker), worker-blocked (on a worker while the
-//                      interface thread waits for it without pumping), throw
-//                      (a C++ exception escaping a worker)
-//   QLC_CRASH_MODIFY   1: first adds a node to the open notebook
+//                      interface thread waits for it without pumping),
+//                      worker-locked (on a worker holding the first
+//                      notebook's lock), throw (a C++ exception escaping a
+//                      worker)
+//   QLC_CRASH_MODIFY   1: first adds a node to each open notebook
+//   QLC_CRASH_SECOND   a second notebook to open after the first
 //   QLC_CRASH_ANSWERS  the answers to the message boxes in order: ok, yes, no
 //   QLC_CRASH_SAVEAS   the answers to the file dialogs in order: accept (the
 //                      proposed name), original (the notebook's own file),
@@ -154,6 +157,17 @@ UINT __cdecl FaultingWorker(LPVOID)
     return 0;
 }
 
+// Takes the notebook's lock, as a worker inside one of its operations, and
+// faults there.
+UINT __cdecl LockingWorker(LPVOID pParam)
+{
+    CQuillcrestDoc* pDoc = static_cast<CQuillcrestDoc*>(pParam);
+    ::Sleep(200);
+    pDoc->GetLock().Lock();
+    Fault();
+    return 0;
+}
+
 UINT __cdecl ThrowingWorker(LPVOID)
 {
     ::Sleep(200);
@@ -178,8 +192,11 @@ public:
         const std::string strTimeout = Env("QLC_CRASH_TIMEOUT");
         if (!strTimeout.empty())
             CrashSeams().dwUiTimeout = (DWORD)atoi(strTimeout.c_str());
+        const std::string strSecond = Env("QLC_CRASH_SECOND");
+        if (!strSecond.empty() && OpenDocumentFile(strSecond.c_str()) == nullptr)
+            return FALSE;
         if (Env("QLC_CRASH_MODIFY") == "1")
-            AddNode();
+            AddNodes();
 
         const std::string mode = Env("QLC_CRASH_MODE");
         if (mode == "ui")
@@ -195,6 +212,11 @@ public:
             if (mode == "worker-blocked")
                 ::WaitForSingleObject(pThread->m_hThread, INFINITE);
         }
+        else if (mode == "worker-locked")
+        {
+            if (CQuillcrestDoc* pDoc = Notebooks().empty() ? nullptr : Notebooks().front())
+                AfxBeginThread(&LockingWorker, pDoc);
+        }
         else if (mode == "throw")
         {
             AfxBeginThread(&ThrowingWorker, nullptr);
@@ -209,17 +231,26 @@ public:
     }
 
 private:
-    void AddNode()
+    std::vector<CQuillcrestDoc*> Notebooks()
     {
+        std::vector<CQuillcrestDoc*> docs;
         POSITION pos = GetFirstDocTemplatePosition();
         CDocTemplate* pTemplate = pos ? GetNextDocTemplate(pos) : nullptr;
-        POSITION posDoc = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr;
-        CQuillcrestDoc* pDoc = posDoc ? DYNAMIC_DOWNCAST(CQuillcrestDoc, pTemplate->GetNextDoc(posDoc)) : nullptr;
-        if (pDoc == nullptr)
-            return;
-        CQlcNode node;
-        node.Create(pDoc, QLC_NODE_NOTE, "Added before the crash", 0);
-        pDoc->SetModified(TRUE);
+        for (POSITION posDoc = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr; posDoc != nullptr;)
+        {
+            if (CQuillcrestDoc* pDoc = DYNAMIC_DOWNCAST(CQuillcrestDoc, pTemplate->GetNextDoc(posDoc)))
+                docs.push_back(pDoc);
+        }
+        return docs;
+    }
+    void AddNodes()
+    {
+        for (CQuillcrestDoc* pDoc : Notebooks())
+        {
+            CQlcNode node;
+            node.Create(pDoc, QLC_NODE_NOTE, "Added before the crash", 0);
+            pDoc->SetModified(TRUE);
+        }
     }
 
     CScriptedAnswers m_answers;

@@ -8,6 +8,13 @@
 //   qlcimportcheck check <notebook> <folder> <notes>
 //       the notebook holds every file of <folder> as one foreign-data node
 //       named after it, byte for byte, and its <notes> notes unchanged
+//   qlcimportcheck make-rtf <notebook> <folder> <files>
+//       a notebook of one folder "Letters" holding one note, and <files>
+//       small RTF documents n0001.rtf ... in <folder>, each with its own
+//       word ("word1", "word2" ...)
+//   qlcimportcheck check-rtf <notebook> <folder>
+//       every .rtf file of <folder> is one note of the notebook named after
+//       it, in the folder "Letters", holding its word
 //
 // Exit status 0 when all holds, 1 when something does not, 2 on bad use or
 // an unreadable notebook.
@@ -199,6 +206,102 @@ int Check(LPCSTR lpszNotebook, const std::string& strFolder, int nNotes)
     return nWrong == 0 && nFiles > 0 ? 0 : 1;
 }
 
+std::string RtfName(int nFile)
+{
+    char sz[32];
+    std::snprintf(sz, sizeof(sz), "n%04d.rtf", nFile);
+    return sz;
+}
+
+int MakeRtf(LPCSTR lpszNotebook, const std::string& strFolder, int nFiles)
+{
+    CQuillcrestDoc doc;
+    if (!doc.OnNewDocument())
+        return 2;
+    CQlcNode folder;
+    folder.Create(&doc, QLC_NODE_FOLDER, "Letters", 0);
+    CQlcNode note;
+    note.Create(&doc, QLC_NODE_NOTE, "First letter", folder.GetId());
+    CQlcNodeData* pData = note.GetDataForWrite(TRUE);
+    const std::string rtf = "{\\rtf1\\ansi Dear reader.\\par}";
+    pData->Put((const BYTE*)rtf.data(), (UINT)rtf.size());
+    if (!pData->Flush() || !doc.OnSaveDocument(lpszNotebook))
+    {
+        std::fprintf(stderr, "qlcimportcheck: %s could not be written\n", lpszNotebook);
+        return 2;
+    }
+    ::CreateDirectoryA(strFolder.c_str(), nullptr);
+    for (int i = 1; i <= nFiles; ++i)
+    {
+        const std::string text = "{\\rtf1\\ansi Letter word" + std::to_string(i) + ".\\par}";
+        FILE* f = std::fopen((strFolder + "\\" + RtfName(i)).c_str(), "wb");
+        if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size())
+            return 2;
+        std::fclose(f);
+    }
+    return 0;
+}
+
+int CheckRtf(LPCSTR lpszNotebook, const std::string& strFolder)
+{
+    CQuillcrestDoc doc;
+    if (!doc.Data_OpenNotebookFile(lpszNotebook) || doc.Data_ReadFile() != 1)
+    {
+        std::fprintf(stderr, "qlcimportcheck: %s does not read as a notebook\n", lpszNotebook);
+        return 2;
+    }
+    std::multimap<std::string, DWORD> notes;
+    DWORD dwLetters = 0;
+    {
+        CQlcDocLock::CScoped lock(doc.GetLock());
+        const CQlcNodeMap& nodes = doc.GetNodeTable(lock);
+        for (const CQlcNodeMap::CPair* p = nodes.PGetFirstAssoc(); p != nullptr; p = nodes.PGetNextAssoc(p))
+        {
+            if (p->value.nType == QLC_NODE_FOLDER && p->value.strName == "Letters")
+                dwLetters = p->key;
+        }
+        for (const CQlcNodeMap::CPair* p = nodes.PGetFirstAssoc(); p != nullptr; p = nodes.PGetNextAssoc(p))
+        {
+            if (p->value.nType == QLC_NODE_NOTE && p->value.dwParentId == dwLetters)
+                notes.emplace((LPCSTR)p->value.strName, p->key);
+        }
+    }
+    int nFiles = 0, nWrong = 0;
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA((strFolder + "\\*.rtf").c_str(), &fd);
+    for (BOOL bMore = hFind != INVALID_HANDLE_VALUE; bMore; bMore = ::FindNextFileA(hFind, &fd))
+    {
+        ++nFiles;
+        std::string strTitle = fd.cFileName;
+        strTitle = strTitle.substr(0, strTitle.rfind('.'));
+        if (notes.count(strTitle) != 1)
+        {
+            if (nWrong++ < 20)
+                std::fprintf(stderr, "qlcimportcheck: %s is in the folder %d times\n", fd.cFileName,
+                             (int)notes.count(strTitle));
+            continue;
+        }
+        bool bDamaged = false;
+        const Bytes stored = ReadNode(doc, notes.find(strTitle)->second, bDamaged);
+        const std::string word = "word" + std::to_string(std::atoi(strTitle.c_str() + 1)) + ".";
+        if (bDamaged || std::string(stored.begin(), stored.end()).find(word) == std::string::npos)
+        {
+            if (nWrong++ < 20)
+                std::fprintf(stderr, "qlcimportcheck: the note %s does not hold %s\n", strTitle.c_str(), word.c_str());
+        }
+    }
+    if (hFind != INVALID_HANDLE_VALUE)
+        ::FindClose(hFind);
+    // The folder's own note besides one note a file.
+    if ((int)notes.size() != nFiles + 1)
+    {
+        std::fprintf(stderr, "qlcimportcheck: %d notes in the folder for %d files\n", (int)notes.size(), nFiles);
+        ++nWrong;
+    }
+    std::printf("qlcimportcheck: %d files, %d notes in the folder, %d wrong\n", nFiles, (int)notes.size(), nWrong);
+    return nWrong == 0 && nFiles > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,7 +311,13 @@ int main(int argc, char** argv)
         return Make(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (strVerb == "check" && argc == 5)
         return Check(argv[2], argv[3], std::atoi(argv[4]));
+    if (strVerb == "make-rtf" && argc == 5)
+        return MakeRtf(argv[2], argv[3], std::atoi(argv[4]));
+    if (strVerb == "check-rtf" && argc == 4)
+        return CheckRtf(argv[2], argv[3]);
     std::fprintf(stderr, "usage: qlcimportcheck make <notebook> <folder> <notes> <files>\n"
-                         "       qlcimportcheck check <notebook> <folder> <notes>\n");
+                         "       qlcimportcheck check <notebook> <folder> <notes>\n"
+                         "       qlcimportcheck make-rtf <notebook> <folder> <files>\n"
+                         "       qlcimportcheck check-rtf <notebook> <folder>\n");
     return 2;
 }

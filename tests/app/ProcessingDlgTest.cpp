@@ -1,11 +1,14 @@
 // The processing dialog through real windows: attached jobs polled on its
 // timer (finishing, cancelling, questions relayed), its own worker importing
-// foreign data and HTML pages into the tree, the countdown to giving up a
-// worker that does not stop (with the test's clock), and workers that
-// cannot start.
+// foreign data and HTML pages into the tree, a big file cancelled while it
+// is added, the countdown to giving up a worker that does not stop (with the
+// test's clock; it waits while the worker's own question is up), a worker
+// given up while it holds a lock (abandoned, never killed), and workers
+// that cannot start.
 #include "NotebookWindowSupport.h"
 
 #include "app/CProcessingDlg.h"
+#include "app/CProcessingImportJob.h"
 #include "app/res/ProcessingDlgRes.h"
 #include "app/res/Resource.h"
 
@@ -19,6 +22,7 @@
 #include "widgets/CFileDialogEx.h"
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -47,7 +51,7 @@ private:
 };
 
 // The dialog with a script after each of its ticks, what it showed, and
-// optionally an own worker of the test's.
+// optionally an own job of the test's.
 class CTestProcessingDlg : public CProcessingDlg
 {
 public:
@@ -75,7 +79,10 @@ public:
     void PressCancel() { ClickButton(this, IDCANCEL); }
 
     std::function<void(CTestProcessingDlg&)> onTick;
-    std::function<void()> ownJob;
+    // A script run as the own worker's job instead of the import.
+    std::function<void(CAppScriptJob&)> ownJob;
+    // Or the own job itself (made with new; the dialog owns it).
+    std::function<CNodeProcess*()> makeJob;
     BOOL bStartFails = FALSE;
     int nTicks = 0;
     int nBarPos = -1;
@@ -84,16 +91,19 @@ public:
     BOOL bCancelEnabled = TRUE;
 
 protected:
-    CWinThread* BeginWorkerThread() override
+    CNodeProcess* CreateOwnJob() override
     {
-        return bStartFails ? nullptr : CProcessingDlg::BeginWorkerThread();
-    }
-    void RunOwnJob(int nJobCode) override
-    {
-        if (ownJob)
-            ownJob();
-        else
-            CProcessingDlg::RunOwnJob(nJobCode);
+        if (makeJob)
+            return makeJob();
+        if (ownJob || bStartFails)
+        {
+            std::function<void(CAppScriptJob&)> script = ownJob;
+            return new CAppScriptJob([script](CAppScriptJob& self) {
+                if (script)
+                    script(self);
+            }, bStartFails);
+        }
+        return CProcessingDlg::CreateOwnJob();
     }
 
     DECLARE_MESSAGE_MAP()
@@ -142,6 +152,73 @@ public:
 
 private:
     IAfxPromptHook* m_pOld;
+};
+
+// Fails the test program instead of letting it hang: when the scope has
+// not ended in time it says what did not end and ends the process.
+class CWatchdog
+{
+public:
+    CWatchdog(DWORD dwMs, const char* lpszWhat) : m_dwMs(dwMs), m_lpszWhat(lpszWhat)
+    {
+        m_hDone = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_hThread = ::CreateThread(nullptr, 0, &CWatchdog::ThreadProc, this, 0, nullptr);
+    }
+    ~CWatchdog()
+    {
+        ::SetEvent(m_hDone);
+        ::WaitForSingleObject(m_hThread, INFINITE);
+        ::CloseHandle(m_hThread);
+        ::CloseHandle(m_hDone);
+    }
+
+private:
+    static DWORD WINAPI ThreadProc(LPVOID pParam)
+    {
+        CWatchdog* pThis = static_cast<CWatchdog*>(pParam);
+        if (::WaitForSingleObject(pThis->m_hDone, pThis->m_dwMs) == WAIT_TIMEOUT)
+        {
+            fprintf(stderr, "FAILED by the watchdog: %s\n", pThis->m_lpszWhat);
+            fflush(stderr);
+            ::TerminateProcess(::GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    DWORD m_dwMs;
+    const char* m_lpszWhat;
+    HANDLE m_hDone;
+    HANDLE m_hThread;
+};
+
+// The dialog's own import whose first look at the cancel request, while a
+// file is being added, holds a lock of the test's and waits until the test
+// lets it go: a worker stuck inside a lock.
+class CStuckImportJob : public CProcessingImportJob
+{
+public:
+    CStuckImportJob(CQuillcrestDoc* pDoc, CRITICAL_SECTION* pLock, HANDLE hInside, HANDLE hRelease, HANDLE hDeleted)
+        : CProcessingImportJob(pDoc, QLC_NODE_FOREIGN, nullptr, TVI_ROOT, 0), m_pLock(pLock), m_hInside(hInside),
+          m_hRelease(hRelease), m_hDeleted(hDeleted)
+    {
+    }
+    ~CStuckImportJob() override { ::SetEvent(m_hDeleted); }
+    BOOL ContinueWork() override
+    {
+        if (!m_bStuck)
+        {
+            m_bStuck = TRUE;
+            ::EnterCriticalSection(m_pLock);
+            ::SetEvent(m_hInside);
+            ::WaitForSingleObject(m_hRelease, INFINITE);
+            ::LeaveCriticalSection(m_pLock);
+        }
+        return CProcessingImportJob::ContinueWork();
+    }
+
+private:
+    CRITICAL_SECTION* m_pLock;
+    HANDLE m_hInside, m_hRelease, m_hDeleted;
+    BOOL m_bStuck = FALSE;
 };
 
 class ProcessingDlgTest : public NotebookWindowTest
@@ -378,15 +455,19 @@ TEST_F(ProcessingDlgTest, AWorkerThatDoesNotStopIsGivenUpAfterTheCountdown)
     ASSERT_NE(nullptr, pDoc);
     ASSERT_FALSE(pDoc->GetModifiedFlag());
     CFakeClock clock;
-    HANDLE hNever = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hEnded = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> bWorkerRan{ false };
+    std::atomic<bool> bToldToStop{ false };
 
     CTestProcessingDlg dlg(m_pMainFrame);
     dlg.m_pDoc = pDoc;
     dlg.m_nJobCode = CProcessingDlg::jobImportForeign;
-    dlg.ownJob = [&]() {
+    dlg.ownJob = [&](CAppScriptJob& self) {
         bWorkerRan = true;
-        ::WaitForSingleObject(hNever, INFINITE);
+        ::WaitForSingleObject(hRelease, INFINITE);
+        bToldToStop = self.IsCancelled() && self.IsAbandoned();
+        ::SetEvent(hEnded);
     };
     DWORD dwCancelledAt = 0;
     dlg.onTick = [&](CTestProcessingDlg& self) {
@@ -402,8 +483,13 @@ TEST_F(ProcessingDlgTest, AWorkerThatDoesNotStopIsGivenUpAfterTheCountdown)
     CScriptedBoxes boxes;
     boxes.answers = { IDNO, IDYES, IDOK };
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
-    ::CloseHandle(hNever);
     EXPECT_TRUE(bWorkerRan);
+    // Not killed: it goes on once it can, told that it was given up.
+    ::SetEvent(hRelease);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hEnded, 10000));
+    EXPECT_TRUE(bToldToStop);
+    ::CloseHandle(hRelease);
+    ::CloseHandle(hEnded);
 
     // 9 down to 0 seconds, the question, No, and again.
     std::vector<std::string> countdown;
@@ -423,7 +509,7 @@ TEST_F(ProcessingDlgTest, AWorkerThatDoesNotStopIsGivenUpAfterTheCountdown)
     EXPECT_EQ(dwCancelledAt + 20000, clock.m_dwNow);
     // Given up: the notebook may be damaged, and the user is told.
     EXPECT_EQ((LPCSTR)AfxLoadText(IDS_PROCESSING_TERMINATED), boxes.boxes[2].text);
-    EXPECT_TRUE(dlg.m_bTerminated);
+    EXPECT_TRUE(dlg.m_bGivenUp);
     EXPECT_TRUE(pDoc->IsPossiblyDamaged());
     EXPECT_TRUE(pDoc->GetModifiedFlag());
     // Never written over the file it was opened from.
@@ -456,9 +542,180 @@ TEST_F(ProcessingDlgTest, AnOwnWorkerThatCannotStartEndsTheDialogAndCancelTermin
         });
         EXPECT_EQ(bCancel ? IDCANCEL : IDOK, dlg.DoModal());
         EXPECT_EQ(1, dlg.nTicks);
-        EXPECT_EQ(nullptr, dlg.m_pWorker);
-        EXPECT_FALSE(dlg.m_bTerminated);
+        EXPECT_EQ(nullptr, dlg.m_pJob);
+        EXPECT_FALSE(dlg.m_bGivenUp);
         EXPECT_EQ((std::vector<std::string>{ (LPCSTR)AfxLoadText(IDS_QLC_JOB_NOT_STARTED) }), TakeMessages());
     }
     EXPECT_FALSE(pDoc->IsPossiblyDamaged());
+}
+
+// --- Stopping a worker -------------------------------------------------------------------------
+
+TEST_F(ProcessingDlgTest, ABigFileIsCancelledWhileItIsAdded)
+{
+    CWatchdog watchdog(180000, "the import of a big file did not end after Cancel");
+    CNotebookBuilder builder;
+    builder.Note("kept");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    CQlcTreeCtrl* pTree = TreeOf(pDoc);
+    // 64 MB that do not compress to nothing: adding them takes seconds.
+    std::string bytes(64u << 20, '\0');
+    DWORD dwSeed = 12345;
+    for (char& c : bytes)
+    {
+        dwSeed = dwSeed * 1103515245u + 12345u;
+        c = (char)(dwSeed >> 23);
+    }
+    MakeFile("big.bin", bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    CFileDialogEx files(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
+    std::vector<char> buffer;
+    Select(files, buffer, { "big.bin" });
+
+    CTestProcessingDlg dlg(m_pMainFrame);
+    dlg.m_pDoc = pDoc;
+    dlg.m_hTargetItem = FindItem(*pTree, "kept");
+    dlg.m_nJobCode = CProcessingDlg::jobImportForeign;
+    dlg.m_pFileDialog = &files;
+    dlg.m_pTreeCtrl = pTree;
+    dlg.onTick = [](CTestProcessingDlg& self) {
+        if (self.nTicks == 2)
+            self.PressCancel();
+    };
+    CScriptedBoxes boxes;
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    // Stopped inside the file: no node, no question, nothing given up.
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(0u, NodeIdByName(pDoc, "big"));
+    EXPECT_EQ((std::vector<std::string>{ "kept" }), ChildNames(*pTree, nullptr));
+    EXPECT_FALSE(dlg.m_bGivenUp);
+    EXPECT_FALSE(pDoc->IsPossiblyDamaged());
+    EXPECT_FALSE(pDoc->GetModifiedFlag());
+    EXPECT_EQ("big.bin", dlg.item);
+}
+
+TEST_F(ProcessingDlgTest, TheCountdownWaitsWhileTheWorkersOwnQuestionIsUp)
+{
+    CNotebookBuilder builder;
+    builder.Note("kept");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    CFakeClock clock;
+    CTestProcessingDlg dlg(m_pMainFrame);
+    dlg.m_pDoc = pDoc;
+    dlg.m_nJobCode = CProcessingDlg::jobImportForeign;
+    int nAnswer = 0;
+    dlg.ownJob = [&](CAppScriptJob& self) {
+        while (!self.IsCancelled())
+            ::Sleep(5);
+        // Cancel came while a file could not be read: the worker asks.
+        nAnswer = self.AskUserWithCaption("Could not import data from 'x'.", "Data import error",
+                                          MB_OKCANCEL | MB_ICONEXCLAMATION);
+    };
+    dlg.onTick = [&](CTestProcessingDlg& self) {
+        if (self.nTicks == 2)
+            self.PressCancel();
+    };
+    CScriptedBoxes boxes;
+    boxes.answers = { IDCANCEL };
+    int nTicksDuringBox = 0;
+    boxes.onBox = [&]() {
+        if (boxes.boxes.size() != 1)
+            return;
+        // The user takes 20 s to answer; the dialog ticks meanwhile.
+        const int nTicksBefore = dlg.nTicks;
+        for (int i = 0; i < 40; ++i)
+        {
+            clock.m_dwNow += 500;
+            const DWORD dwStart = ::GetTickCount();
+            while (::GetTickCount() - dwStart < 60)
+            {
+                PumpMessages();
+                ::Sleep(5);
+            }
+        }
+        nTicksDuringBox = dlg.nTicks - nTicksBefore;
+    };
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    // Only the worker's own question: the dialog did not offer to give up
+    // a worker that was waiting for the user.
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("Could not import data from 'x'.", boxes.boxes[0].text);
+    EXPECT_EQ("Data import error", boxes.boxes[0].caption);
+    EXPECT_EQ(IDCANCEL, nAnswer);
+    EXPECT_GT(nTicksDuringBox, 10);
+    EXPECT_FALSE(dlg.m_bGivenUp);
+    EXPECT_FALSE(pDoc->IsPossiblyDamaged());
+    // The countdown stood at 10 s left: it never came down while the box was up.
+    for (const std::string& text : dlg.cancelling)
+        EXPECT_TRUE(text.empty() || text == "Cancelling...9") << text;
+}
+
+TEST_F(ProcessingDlgTest, AWorkerGivenUpWhileItHoldsALockIsAbandonedNotKilled)
+{
+    CWatchdog watchdog(180000, "giving up a worker that holds a lock hung");
+    CNotebookBuilder builder;
+    builder.Note("kept");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    ASSERT_FALSE(pDoc->GetModifiedFlag());
+    const CString strBig = MakeFile("big.bin", std::string(1u << 20, 'q'));
+
+    CRITICAL_SECTION lock;
+    ::InitializeCriticalSection(&lock);
+    HANDLE hInside = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE hDeleted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CFakeClock clock;
+    CTestProcessingDlg dlg(m_pMainFrame);
+    dlg.m_pDoc = pDoc;
+    dlg.m_nJobCode = CProcessingDlg::jobImportForeign;
+    dlg.makeJob = [&]() {
+        CStuckImportJob* pJob = new CStuckImportJob(pDoc, &lock, hInside, hRelease, hDeleted);
+        pJob->AddFile(strBig);
+        return pJob;
+    };
+    dlg.onTick = [&](CTestProcessingDlg& self) {
+        // Cancel once the worker is stuck inside the file; half a second
+        // between ticks from then on.
+        if (!self.m_bCancel && ::WaitForSingleObject(hInside, 0) == WAIT_OBJECT_0)
+            self.PressCancel();
+        if (self.m_bCancel)
+            clock.m_dwNow += 500;
+    };
+    CScriptedBoxes boxes;
+    boxes.answers = { IDYES, IDOK };
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    ASSERT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ((LPCSTR)AfxLoadText(IDS_PROCESSING_NOT_RESPONDING), boxes.boxes[0].text);
+    EXPECT_EQ((LPCSTR)AfxLoadText(IDS_PROCESSING_TERMINATED), boxes.boxes[1].text);
+    EXPECT_TRUE(dlg.m_bGivenUp);
+    EXPECT_TRUE(pDoc->IsPossiblyDamaged());
+    const DWORD dwChanges = pDoc->GetChangeCount();
+
+    // The worker was not killed inside the lock: once let go it leaves the
+    // lock, stops, and deletes its job without touching the notebook.
+    ::SetEvent(hRelease);
+    BOOL bLockFree = FALSE;
+    const DWORD dwStart = ::GetTickCount();
+    while (!(bLockFree = ::TryEnterCriticalSection(&lock)) && ::GetTickCount() - dwStart < 10000)
+        ::Sleep(10);
+    EXPECT_TRUE(bLockFree) << "the worker's lock stayed held";
+    if (bLockFree)
+        ::LeaveCriticalSection(&lock);
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hDeleted, 10000));
+    EXPECT_EQ(dwChanges, pDoc->GetChangeCount());
+    EXPECT_EQ(0u, ReadPayload(pDoc, NodeIdByName(pDoc, "big")).size());
+
+    // The program goes on: the notebook is used again at once.
+    CQlcNode kept(pDoc, NodeIdByName(pDoc, "kept"));
+    EXPECT_TRUE(kept.IsValid());
+    ::CloseHandle(hInside);
+    ::CloseHandle(hRelease);
+    ::CloseHandle(hDeleted);
+    if (bLockFree)
+        ::DeleteCriticalSection(&lock);
+    pDoc->SetModified(FALSE);
 }

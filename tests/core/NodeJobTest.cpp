@@ -392,3 +392,65 @@ TEST(NodeJobTest, AnEmptyListFinishesAtOnce)
     EXPECT_EQ(0, (int)doc.Data_GetNodeCount());
     EXPECT_FALSE(doc.GetModifiedFlag());
 }
+
+namespace {
+
+// A job whose long work stops once it has looked at the cancel request a
+// given number of times (0: never).
+class CCountingJob : public CScriptJob
+{
+public:
+    CCountingJob(std::function<void(CScriptJob&)> script, int nStopAt) : CScriptJob(std::move(script)), m_nStopAt(nStopAt) {}
+    BOOL ContinueWork() override
+    {
+        if (++nChecks == m_nStopAt)
+            SetCancel(TRUE);
+        return CScriptJob::ContinueWork();
+    }
+    std::atomic<int> nChecks{ 0 };
+
+private:
+    int m_nStopAt;
+};
+
+} // namespace
+
+TEST(NodeJobTest, AFileBeingAddedIsCancelledBetweenItsPiecesAndLeavesNothing)
+{
+    CTempDir dir;
+    CJobTestServices services;
+    CQuillcrestDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    // 4 MB: 256 pieces of 16 KB, looked at after every 16 of them.
+    const Bytes big = TextBytes(4 * 1024 * 1024, 7);
+    WriteFileBytes(dir.Path("big.dat"), big);
+
+    for (int nStopAt : { 3, 0 })
+    {
+        SCOPED_TRACE(nStopAt);
+        DWORD dwNodeId = 0xFFFFFFFF;
+        const INT_PTR nNodesBefore = doc.Data_GetNodeCount();
+        doc.SetModified(FALSE);
+        CCountingJob job([&](CScriptJob&) { dwNodeId = doc.Data_AddFromFile(dir.Path("big.dat"), QLC_NODE_FOREIGN, 0, TRUE); },
+                         nStopAt);
+        CJobPlayer player(job);
+        ASSERT_TRUE(player.Play());
+        if (nStopAt != 0)
+        {
+            // Stopped at the third look, 768 KB in: no node, nothing changed.
+            EXPECT_EQ(3, job.nChecks.load());
+            EXPECT_EQ(0u, dwNodeId);
+            EXPECT_EQ(nNodesBefore, doc.Data_GetNodeCount());
+            EXPECT_EQ(0u, FindNodeByName(doc, "big"));
+            EXPECT_FALSE(doc.GetModifiedFlag());
+        }
+        else
+        {
+            // Not cancelled: the whole file, with a look every 256 KB.
+            EXPECT_EQ(16, job.nChecks.load());
+            ASSERT_NE(0u, dwNodeId);
+            EXPECT_EQ(big, ReadNodeData(doc, dwNodeId));
+            EXPECT_TRUE(doc.GetModifiedFlag());
+        }
+    }
+}

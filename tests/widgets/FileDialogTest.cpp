@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -368,25 +370,216 @@ TEST(FileDialogTest, TheSystemsDialogTakesTheStructureAndAMultipleSelection)
     EXPECT_EQ(nullptr, dlg.m_hWnd);
 }
 
-TEST(FileDialogTest, TheSystemsDialogReportsASelectionTooLargeAndTheUserIsTold)
+TEST(FileDialogTest, TheSystemsDialogReportsANameTooLargeAndTheUserIsTold)
 {
     CScratchFolder folder;
-    folder.Add("a-rather-long-file-name-for-a-small-buffer.txt");
-    CRecordingPrompts prompts;
+    const std::string strName = "a-rather-long-file-name-for-a-small-buffer.txt";
+    folder.Add(strName);
 
-    char szSmall[16] = "";
-    CFileDialogEx dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);
-    dlg.m_ofn.lpstrFile = szSmall;
-    dlg.m_ofn.nMaxFile = sizeof(szSmall);
-    dlg.m_ofn.lpstrInitialDir = folder.path.c_str();
-    dlg.m_ofn.lpstrTitle = "QlcSmallBufferTest";
-    INT_PTR nResult;
+    // A multiple selection makes room for what was chosen; a single one
+    // keeps the caller's buffer, and the system's refusal is told.
+    for (BOOL bMultiple : { TRUE, FALSE })
     {
-        CDialogTyper typer("QlcSmallBufferTest", "a-rather-long-file-name-for-a-small-buffer.txt");
-        nResult = dlg.DoModal();
-        EXPECT_TRUE(typer.found);
+        SCOPED_TRACE(bMultiple);
+        CRecordingPrompts prompts;
+        char szSmall[16] = "";
+        CFileDialogEx dlg(TRUE, nullptr, nullptr, bMultiple ? OFN_ALLOWMULTISELECT : 0);
+        dlg.m_ofn.lpstrFile = szSmall;
+        dlg.m_ofn.nMaxFile = sizeof(szSmall);
+        dlg.m_ofn.lpstrInitialDir = folder.path.c_str();
+        dlg.m_ofn.lpstrTitle = "QlcSmallBufferTest";
+        INT_PTR nResult;
+        {
+            CDialogTyper typer("QlcSmallBufferTest", strName);
+            nResult = dlg.DoModal();
+            EXPECT_TRUE(typer.found);
+        }
+        if (bMultiple)
+        {
+            EXPECT_EQ(IDOK, nResult);
+            EXPECT_EQ((std::vector<std::string>{ folder.path + "\\" + strName }), AllPaths(dlg));
+            EXPECT_TRUE(prompts.boxes.empty());
+        }
+        else
+        {
+            EXPECT_EQ(IDCANCEL, nResult);
+            ASSERT_EQ(1u, prompts.boxes.size());
+            EXPECT_NE(std::string::npos, prompts.boxes[0].text.find("Too many files were selected"));
+        }
     }
-    EXPECT_EQ(IDCANCEL, nResult);
-    ASSERT_EQ(1u, prompts.boxes.size());
-    EXPECT_NE(std::string::npos, prompts.boxes[0].text.find("Too many files were selected"));
+}
+
+// ---------------------------------------------------------------------------
+// Large multiple selections
+
+namespace {
+
+// A dialog whose system part answers OK with a buffer as the system left it
+// and the number of names its name box listed.
+class CCutFileDialog : public CFileDialogEx
+{
+public:
+    CCutFileDialog(const std::string& bytes, int nListed) : CFileDialogEx(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT),
+        m_bytes(bytes), m_nListed(nListed)
+    {
+    }
+
+protected:
+    BOOL RunSystemDialog(DWORD& dwError) override
+    {
+        memcpy(m_ofn.lpstrFile, m_bytes.data(), std::min<size_t>(m_bytes.size(), m_ofn.nMaxFile));
+        m_nListedAtOk = m_nListed;
+        dwError = 0;
+        return TRUE;
+    }
+    std::string m_bytes;
+    int m_nListed;
+};
+
+// Selects every file of the dialog's list, as Shift+End does (the list
+// view's own selection: a notification for each file), once the list shows
+// them all, then presses Open; from a thread of its own.
+class CDialogSelector
+{
+public:
+    CDialogSelector(const std::string& title, int nFiles)
+        : m_thread([this, title, nFiles]() { Run(title, nFiles); })
+    {
+    }
+    ~CDialogSelector()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::atomic<bool> selected{ false };
+
+private:
+    static BOOL CALLBACK FindList(HWND hWnd, LPARAM lParam)
+    {
+        char szClass[64] = "";
+        ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+        if (lstrcmpiA(szClass, "SysListView32") != 0)
+            return TRUE;
+        *reinterpret_cast<HWND*>(lParam) = hWnd;
+        return FALSE;
+    }
+    void Run(const std::string& title, int nFiles)
+    {
+        const DWORD dwStart = ::GetTickCount();
+        while (!m_stop && ::GetTickCount() - dwStart < 120000)
+        {
+            HWND hDlg = ::FindWindowA(nullptr, title.c_str());
+            HWND hList = nullptr;
+            if (hDlg != nullptr && ::IsWindowVisible(hDlg))
+                ::EnumChildWindows(hDlg, &CDialogSelector::FindList, (LPARAM)&hList);
+            if (hList != nullptr && ::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0) >= nFiles)
+            {
+                LVITEMA item = {};
+                item.stateMask = LVIS_SELECTED;
+                item.state = LVIS_SELECTED;
+                ::SendMessageA(hList, LVM_SETITEMSTATE, (WPARAM)-1, (LPARAM)&item);
+                selected = ::SendMessageA(hList, LVM_GETSELECTEDCOUNT, 0, 0) == nFiles;
+                ::PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return;
+            }
+            ::Sleep(50);
+        }
+    }
+    std::atomic<bool> m_stop{ false };
+    std::thread m_thread;
+};
+
+std::string ManyName(int n)
+{
+    char sz[32];
+    wsprintfA(sz, "n%04d.rtf", n);
+    return sz;
+}
+
+} // namespace
+
+TEST(FileDialogTest, ANameCutByTheEndOfTheBufferIsLeftOutAndTheUserIsTold)
+{
+    CRecordingPrompts prompts;
+    // Three of five names fit, the third only in part: the system filled
+    // the buffer to its last byte.
+    std::vector<char> buffer(22, '\0');
+    {
+        CCutFileDialog dlg(std::string("C:\\d\0a.rtf\0b.rtf\0cc.rtf\0dd.rtf", 30), 5);
+        dlg.m_ofn.lpstrFile = buffer.data();
+        dlg.m_ofn.nMaxFile = (DWORD)buffer.size();
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ((std::vector<std::string>{ "C:\\d\\a.rtf", "C:\\d\\b.rtf" }), AllPaths(dlg));
+        ASSERT_EQ(1u, prompts.boxes.size());
+        EXPECT_EQ("The selection is too large: only the first 2 of the 5 files selected were taken.",
+                  prompts.boxes[0].text);
+    }
+    // A list that ends inside the buffer, as long as the name box's: taken
+    // whole, nothing said.
+    {
+        buffer.assign(64, '\0');
+        CCutFileDialog dlg(std::string("C:\\d\0a.rtf\0b.rtf\0\0", 19), 2);
+        dlg.m_ofn.lpstrFile = buffer.data();
+        dlg.m_ofn.nMaxFile = (DWORD)buffer.size();
+        ASSERT_EQ(IDOK, dlg.DoModal());
+        EXPECT_EQ(2u, AllPaths(dlg).size());
+        EXPECT_EQ(1u, prompts.boxes.size());
+    }
+    // Nothing but the folder fits: nothing is taken, and the user is told.
+    {
+        buffer.assign(8, '\0');
+        CCutFileDialog dlg(std::string("C:\\d\0a.rtf\0b.rtf", 16), 2);
+        dlg.m_ofn.lpstrFile = buffer.data();
+        dlg.m_ofn.nMaxFile = (DWORD)buffer.size();
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        ASSERT_EQ(2u, prompts.boxes.size());
+        EXPECT_NE(std::string::npos, prompts.boxes[1].text.find("Too many files were selected"));
+    }
+}
+
+TEST(FileDialogTest, TheSystemsDialogTakesEveryOneOf3000SelectedFiles)
+{
+    const int kFiles = 3000;
+    CScratchFolder folder;
+    for (int i = 1; i <= kFiles; ++i)
+        folder.Add(ManyName(i));
+    std::vector<std::string> expected;
+    for (int i = 1; i <= kFiles; ++i)
+        expected.push_back(folder.path + "\\" + ManyName(i));
+
+    for (BOOL bTyped : { FALSE, TRUE })
+    {
+        SCOPED_TRACE(bTyped ? "names typed" : "names selected in the list");
+        CRecordingPrompts prompts;
+        // The import commands' buffer: some 1,600 of these names fit in it.
+        std::vector<char> names(16384, '\0');
+        CFileDialogEx dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+        dlg.m_ofn.lpstrFile = names.data();
+        dlg.m_ofn.nMaxFile = (DWORD)names.size();
+        dlg.m_ofn.lpstrInitialDir = folder.path.c_str();
+        dlg.m_ofn.lpstrTitle = "QlcManyOpenTest";
+        INT_PTR nResult;
+        if (bTyped)
+        {
+            std::string text;
+            for (int i = 1; i <= kFiles; ++i)
+                text += "\"" + ManyName(i) + "\" ";
+            CDialogTyper typer("QlcManyOpenTest", text);
+            nResult = dlg.DoModal();
+            EXPECT_TRUE(typer.found);
+        }
+        else
+        {
+            CDialogSelector selector("QlcManyOpenTest", kFiles);
+            nResult = dlg.DoModal();
+            EXPECT_TRUE(selector.selected);
+        }
+        ASSERT_EQ(IDOK, nResult) << "extended error " << ::CommDlgExtendedError();
+        std::vector<std::string> paths = AllPaths(dlg);
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ((size_t)kFiles, paths.size());
+        EXPECT_TRUE(paths == expected) << "first " << (paths.empty() ? "" : paths.front()) << ", last "
+                                       << (paths.empty() ? "" : paths.back());
+        EXPECT_TRUE(prompts.boxes.empty()) << (prompts.boxes.empty() ? "" : prompts.boxes[0].text);
+    }
 }

@@ -30,3 +30,4 @@
 // The extended file dialog.
 #define IDS_FILEDLG_TOO_MANY_FILES      21900
 #define IDS_FILEDLG_FAILED              21901
+#define IDS_FILEDLG_SELECTION_CUT       25001
