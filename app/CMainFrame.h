@@ -48,6 +48,11 @@ public:
     // The window has its place: notebook windows shown before it take theirs.
     void SetPlaced();
     BOOL IsPlaced() const { return m_bPlaced; }
+    // Shown and not minimised: the client has the size notebook windows fit.
+    BOOL IsReadyForNotebookWindows();
+    // Notebook windows that wait for their stored place get it, once the
+    // window is placed and ready for them.
+    void ApplyPendingPlacements();
 
     // --- Status token (IQlcStatusHost) -----------------------------------------
     CStatusBar* GetStatusBarIfVisible() override;
@@ -88,6 +93,10 @@ public:
     // --- Tray --------------------------------------------------------------------
     void SendToTray();
     void RestoreFromTray();
+    // The window on the screen again, active, with its floating bars and
+    // the keyboard where it was (back from the tray, or an exit from the
+    // tray that was cancelled).
+    void ShowFromTray();
     BOOL IsInTray() const { return m_bInTray; }
     // The tray tip: the window text cut to 63 characters.
     static CString MakeTrayTip(LPCSTR lpszTitle);
@@ -113,9 +122,13 @@ public:
     CFindNodesDlg* GetFindNodesDlg() const { return m_pFindNodesDlg; }
 
     BOOL DestroyWindow() override;
+    // Paints of this window or its children: wine may have stacked this
+    // window above the windows it owns to match what the screen showed.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // --- Handlers ------------------------------------------------------------------------
     int OnCreate(LPCREATESTRUCTA lpcs);
+    void OnSize(UINT nType, int cx, int cy);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
@@ -143,6 +156,8 @@ public:
 
 protected:
     BOOL AddTrayIcon();
+    // The icon's tip again (the taskbar looks at the windows then).
+    BOOL UpdateTrayIcon();
     void RemoveTrayIcon();
 
     GlyphMenu m_menuDocument;    // resource 129
