@@ -267,6 +267,10 @@ BOOL CMainFrame::DestroyWindow()
 void CMainFrame::SetPlaced()
 {
     m_bPlaced = TRUE;
+    // Wine lifts this window above the windows it owns when a window that
+    // covered them goes (the splash, a message box) without a message to
+    // any of them: they are looked at now and then, and brought back.
+    SetTimer(kRaiseOwnedTimer, kRaiseOwnedPeriod, nullptr);
     // The bars' delayed layout first, so the windows fit the client as it
     // will stay.
     RecalcLayout();
@@ -401,17 +405,6 @@ LRESULT CMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
     return lResult;
 }
 
-BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
-{
-    // When a window that covered this one goes (a message box, the splash),
-    // wine lifts this window above whatever it then shows in that place,
-    // the windows it owns included, and only repaints it: no idle time
-    // follows a paint, so the owned windows are brought back here.
-    if (pMsg->message == WM_PAINT && m_bPlaced)
-        RaiseOwnedWindows();
-    return CMDIFrameWnd::PreTranslateMessage(pMsg);
-}
-
 namespace {
 
 // Whether hOwner stands above hWnd in the order of the windows.
@@ -428,8 +421,11 @@ BOOL IsBelow(HWND hWnd, HWND hOwner)
 BOOL CALLBACK RaiseOwnedWindow(HWND hWnd, LPARAM lParam)
 {
     const HWND hOwner = (HWND)lParam;
-    if (::GetWindow(hWnd, GW_OWNER) == hOwner && ::IsWindowVisible(hWnd) &&
-        !(::GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) && IsBelow(hWnd, hOwner))
+    // A topmost window of a window that is not (a tip) stays where it is.
+    const BOOL bOwnTopmost = (::GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const BOOL bOwnerTopmost = (::GetWindowLongA(hOwner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (::GetWindow(hWnd, GW_OWNER) == hOwner && ::IsWindowVisible(hWnd) && (!bOwnTopmost || bOwnerTopmost) &&
+        IsBelow(hWnd, hOwner))
         ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
 }
@@ -602,6 +598,11 @@ void CMainFrame::RestoreFromTray()
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kRaiseOwnedTimer)
+    {
+        RaiseOwnedWindows();
+        return;
+    }
     if (nIDEvent != kTrayIconTimer)
     {
         CMDIFrameWnd::OnTimer(nIDEvent);
@@ -636,25 +637,47 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
         RestoreFromTray();
         break;
     case WM_RBUTTONUP:
-    {
-        CMenu menu;
-        if (!menu.LoadMenu(IDR_TRAY_MENU))
-            break;
-        CMenu* pPopup = menu.GetSubMenu(0);
-        if (pPopup == nullptr)
-            break;
-        pPopup->SetDefaultItem(0, TRUE);
-        POINT pt;
-        ::GetCursorPos(&pt);
-        SetForegroundWindow();
-        pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, this);
-        PostMessage(WM_NULL);
+        ShowTrayMenu();
         break;
-    }
     default:
         break;
     }
     return 1;
+}
+
+void CMainFrame::ShowTrayMenu()
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TRAY_MENU))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (pPopup == nullptr)
+        return;
+    pPopup->SetDefaultItem(0, TRUE);
+    POINT pt;
+    ::GetCursorPos(&pt);
+    // The menu's keys go to the window that holds the keyboard on the
+    // screen, and a window in the tray is not on it: under wine they went
+    // to the desktop. An invisible window of the program's own at the
+    // cursor takes the keyboard while the menu is up.
+    CWnd wndKeys;
+    const BOOL bKeys = wndKeys.CreateEx(WS_EX_TOOLWINDOW | WS_EX_LAYERED, AfxRegisterWndClass(0), "", WS_POPUP,
+                                        pt.x, pt.y, 1, 1, m_hWnd, nullptr);
+    CWnd* pOwner = this;
+    if (bKeys)
+    {
+        ::SetLayeredWindowAttributes(wndKeys.m_hWnd, 0, 0, LWA_ALPHA);
+        wndKeys.ShowWindow(SW_SHOWNA);
+        pOwner = &wndKeys;
+    }
+    pOwner->SetForegroundWindow();
+    const UINT nCommand = (UINT)::TrackPopupMenu(pPopup->GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, pt.x,
+                                                 pt.y, 0, pOwner->m_hWnd, nullptr);
+    PostMessage(WM_NULL);
+    if (bKeys)
+        wndKeys.DestroyWindow();
+    if (nCommand != 0)
+        SendMessage(WM_COMMAND, nCommand);
 }
 
 LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)

@@ -97,6 +97,8 @@ public:
     // the keyboard where it was (back from the tray, or an exit from the
     // tray that was cancelled).
     void ShowFromTray();
+    // The tray icon's menu at the cursor, its command carried out here.
+    void ShowTrayMenu();
     BOOL IsInTray() const { return m_bInTray; }
     // The tray tip: the window text cut to 63 characters.
     static CString MakeTrayTip(LPCSTR lpszTitle);
@@ -122,9 +124,6 @@ public:
     CFindNodesDlg* GetFindNodesDlg() const { return m_pFindNodesDlg; }
 
     BOOL DestroyWindow() override;
-    // Paints of this window or its children: wine may have stacked this
-    // window above the windows it owns to match what the screen showed.
-    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // --- Handlers ------------------------------------------------------------------------
     int OnCreate(LPCREATESTRUCTA lpcs);
@@ -178,7 +177,7 @@ protected:
     BOOL m_bIconLeaving;         // restored; the icon goes when the click is over
     HWND m_hWndFocusBeforeTray;  // where the keyboard was when it went to the tray
 
-    enum { kTrayIconTimer = 21300 };
+    enum { kTrayIconTimer = 21300, kRaiseOwnedTimer = 21301, kRaiseOwnedPeriod = 250 };
 
     DECLARE_MESSAGE_MAP()
 };

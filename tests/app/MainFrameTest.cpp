@@ -722,6 +722,12 @@ TEST_F(MainFrameTest, AFloatingHelpBarStaysInFrontWhenAWindowThatCoveredItGoes)
     CWnd* pMiniFrame = pFrame->GetHelpBar().GetParentFrame();
     ASSERT_NE(pFrame, pMiniFrame);
     ASSERT_TRUE(pMiniFrame->IsWindowVisible());
+    // The keyboard goes into the window (a notebook's tree takes it):
+    // wine puts the window on top of the screen then, and when the cover
+    // goes it lifts the window above everything the screen shows it under,
+    // its floating bar included.
+    pFrame->SetActiveWindow();
+    ::SetFocus(pFrame->m_hWndMDIClient);
     RunLoopFor(300);
     cover.DestroyWindow();
     CRect rcMini;
