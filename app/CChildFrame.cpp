@@ -68,8 +68,8 @@ END_MESSAGE_MAP()
 CChildFrame::CChildFrame()
     : m_pTabsView(nullptr), m_pRichEditView(nullptr), m_pScrollView(nullptr), m_pHtmlView(nullptr),
       m_pBlankView(nullptr), m_dwShownNodeId(kNoNode),
-      m_bFirstShow(TRUE), m_bPlacementPending(FALSE), m_bPlacementStored(FALSE), m_nTasksBarChange(0), m_cyTasksBarWanted(0),
-      m_bFittingTasksBar(FALSE), m_bTasksBarFitPending(FALSE)
+      m_bFirstShow(TRUE), m_bPlacementPending(FALSE), m_bPlacementStored(FALSE), m_nTasksBarChange(0),
+      m_cyTasksBarWanted(0), m_bFittingTasksBar(FALSE), m_bTasksBarFitPending(FALSE)
 {
 }
 

@@ -118,7 +118,6 @@ public:
     // the main window has its own place (at start-up the first notebook
     // window shows before that), sized to fit the MDI client.
     void ApplyPendingPlacement();
-    BOOL IsPlacementPending() const { return m_bPlacementPending; }
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnTreeRefresh();
     void OnTreeCollapseAll();
