@@ -189,7 +189,10 @@ wait_state "the main window maximised after the restart" '* maximized*' "$MAIN"
 wait_state "first.qlc's window maximised after the restart" '* maximized*' "${FIRST[@]}"
 wait_gone "the splash window" "$SPLASH"
 wait_state "the main window in front after the splash" '*foreground*' "$MAIN"
-keyboard_round_trip
+# No input now (input would give the program idle time, when it looks at
+# its windows anyway): two questions the program answers, so that what the
+# desktop told it when the splash went is dealt with.
+probe text "$MAIN" >/dev/null && probe text "$MAIN" >/dev/null
 wait_state "the floating Help Bar in front of the maximised main window once the splash went" '* front*' \
   "${FLOATING_HELP[@]}"
 import -window root "$ARTIFACTS/help-bar-after-splash.png" 2>/dev/null
