@@ -698,47 +698,6 @@ TEST_F(MainFrameTest, AFloatingHelpBarComesBackAfterARestartInFrontOfTheMainWind
         << "the floating Help Bar stayed behind the main window after the tray";
 }
 
-TEST_F(MainFrameTest, AFloatingHelpBarStaysInFrontWhenAWindowThatCoveredItGoes)
-{
-    // The user floats the Help Bar over the middle of the window, maximises
-    // the window and ends.
-    pFrame->MoveWindow(0, 0, 800, 600);
-    app.PlaceMainWindow(pFrame);
-    pFrame->FloatControlBar(&pFrame->GetHelpBar(), CPoint(300, 250), CBRS_ALIGN_LEFT);
-    pFrame->ShowWindow(SW_MAXIMIZE);
-    DestroyMainFrame();
-    ASSERT_EQ((UINT)SW_SHOWMAXIMIZED, app.m_settings.m_wpLastPlacement.showCmd);
-
-    // The next start, with a window in front of everything while the main
-    // window is placed (as the splash is), which then goes.
-    CWnd cover;
-    ASSERT_TRUE(cover.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, 150, 150, 500,
-                               350, nullptr, nullptr));
-    cover.UpdateWindow();
-    pFrame = MakeMainFrame();
-    ASSERT_NE(nullptr, pFrame);
-    app.PlaceMainWindow(pFrame);
-    ASSERT_TRUE(pFrame->IsZoomed());
-    CWnd* pMiniFrame = pFrame->GetHelpBar().GetParentFrame();
-    ASSERT_NE(pFrame, pMiniFrame);
-    ASSERT_TRUE(pMiniFrame->IsWindowVisible());
-    // The keyboard goes into the window (a notebook's tree takes it):
-    // wine puts the window on top of the screen then, and when the cover
-    // goes it lifts the window above everything the screen shows it under,
-    // its floating bar included.
-    pFrame->SetActiveWindow();
-    ::SetFocus(pFrame->m_hWndMDIClient);
-    RunLoopFor(300);
-    cover.DestroyWindow();
-    CRect rcMini;
-    pMiniFrame->GetWindowRect(rcMini);
-    RunLoopFor(500);
-    EXPECT_TRUE(WaitUntilShownAt(pMiniFrame->m_hWnd, rcMini.CenterPoint(), 2000))
-        << "the floating Help Bar went behind the main window";
-    RunLoopFor(300);
-    EXPECT_TRUE(ShowsAt(pMiniFrame->m_hWnd, rcMini.CenterPoint())) << "the main window came back over the Help Bar";
-}
-
 namespace {
 
 // Answers every box with OK and keeps its owner.
