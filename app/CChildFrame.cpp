@@ -68,8 +68,8 @@ END_MESSAGE_MAP()
 CChildFrame::CChildFrame()
     : m_pTabsView(nullptr), m_pRichEditView(nullptr), m_pScrollView(nullptr), m_pHtmlView(nullptr),
       m_pBlankView(nullptr), m_dwShownNodeId(kNoNode),
-      m_bFirstShow(TRUE), m_bPlacementPending(FALSE), m_nTasksBarChange(0), m_cyTasksBarWanted(0),
-      m_bFittingTasksBar(FALSE), m_bTasksBarFitPending(FALSE)
+      m_bFirstShow(TRUE), m_bPlacementPending(FALSE), m_bPlacementStored(FALSE), m_nTasksBarChange(0),
+      m_cyTasksBarWanted(0), m_bFittingTasksBar(FALSE), m_bTasksBarFitPending(FALSE)
 {
 }
 
@@ -641,7 +641,29 @@ BOOL CChildFrame::DestroyWindow()
     CWnd* pMain = AfxGetMainWnd();
     if (CMainFrame* pFrame = pMain ? DYNAMIC_DOWNCAST(CMainFrame, pMain) : nullptr)
         pFrame->OnChildFrameClosing(this);
+    // The placement as the user left it: the client restores a maximised
+    // window before it goes, to maximise the next one in its place.
+    StorePlacement();
     return CMDIChildWnd::DestroyWindow();
+}
+
+void CChildFrame::StorePlacement()
+{
+    if (m_bPlacementStored || m_hWnd == nullptr)
+        return;
+    m_bPlacementStored = TRUE;
+    // A window that never had its place (the main window stayed in the
+    // tray) has only the size of a client it did not fit: the stored one
+    // stays.
+    if (m_bPlacementPending)
+        return;
+    CQlcApp* pApp = QlcGetApp();
+    if (pApp == nullptr)
+        return;
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    if (GetWindowPlacement(&wp))
+        pApp->m_settings.m_wpLastChildPlacement = wp;
 }
 
 void CChildFrame::OnShowWindow(BOOL bShow, UINT nStatus)
@@ -654,18 +676,20 @@ void CChildFrame::OnShowWindow(BOOL bShow, UINT nStatus)
     if (pApp == nullptr)
         return;
     CMainFrame* pMain = DYNAMIC_DOWNCAST(CMainFrame, AfxGetMainWnd());
+    // Sized against a main window that is still to be placed, or that is
+    // minimised or in the tray, the window would not fit the client once it
+    // has its size, and the client's scroll bars would keep it from fitting
+    // ever after: it takes its place once the client has one.
+    const BOOL bClientReady = pMain == nullptr || pMain->IsReadyForNotebookWindows();
     // Without a stored placement the system's default size stands, but a
     // window opened before the main window is placed is fitted then too.
-    if (pApp->m_settings.m_wpLastChildPlacement.length == 0 && (pMain == nullptr || pMain->IsPlaced()))
+    if (pApp->m_settings.m_wpLastChildPlacement.length == 0 && bClientReady && (pMain == nullptr || pMain->IsPlaced()))
     {
         FitTasksBar();
         return;
     }
     m_bPlacementPending = TRUE;
-    // Sized against a main window that is still to be placed, the window
-    // would not fit the client once it is, and the client's scroll bars
-    // would keep it from fitting ever after.
-    if (pMain == nullptr || pMain->IsPlaced() || pMain->IsWindowVisible())
+    if (bClientReady)
         ApplyPendingPlacement();
     else
         FitTasksBar();
@@ -749,8 +773,8 @@ void CChildFrame::ApplyPendingPlacement()
 
 void CChildFrame::OnDestroy()
 {
-    if (CQlcApp* pApp = QlcGetApp())
-        GetWindowPlacement(&pApp->m_settings.m_wpLastChildPlacement);
+    // Destroyed with its parent rather than closed by itself.
+    StorePlacement();
     if (m_wndTasksBar.m_hWnd != nullptr)
     {
         // One set of sizes serves every window: the one the user changed

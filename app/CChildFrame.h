@@ -168,6 +168,8 @@ protected:
     // usable height in the window as it is now (never above the height
     // wanted); the window is laid out again when it changed.
     void FitTasksBar();
+    // Keeps the window's placement for the next notebook window, once.
+    void StorePlacement();
     // The shown node's remembered password is forgotten when it is left.
     void ForgetShownPassword();
     // What an encrypted node needs before it is opened: the library and the
@@ -183,6 +185,7 @@ protected:
     DWORD m_dwShownNodeId;
     BOOL m_bFirstShow;
     BOOL m_bPlacementPending;
+    BOOL m_bPlacementStored;
     CSizingControlBarCF m_wndTasksBar;
     // The Tasks bar as last seen, the number of the user's last change to it
     // in this window (0: none) and its wanted docked height.

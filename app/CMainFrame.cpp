@@ -19,6 +19,8 @@
 #include "widgets/CProgressBar.h"
 #include "widgets/CSCBMiniDockFrameWnd.h"
 
+#include <vector>
+
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 namespace {
@@ -36,6 +38,7 @@ HINSTANCE(WINAPI*& CMainFrame::s_pfnShellExecute)(HWND, LPCSTR, LPCSTR, LPCSTR, 
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_WM_CREATE()
+    ON_WM_SIZE()
     ON_WM_INITMENUPOPUP()
     ON_WM_MEASUREITEM()
     ON_WM_MENUCHAR()
@@ -264,16 +267,40 @@ BOOL CMainFrame::DestroyWindow()
 void CMainFrame::SetPlaced()
 {
     m_bPlaced = TRUE;
+    // Wine lifts this window above the windows it owns when a window that
+    // covered them goes (the splash, a message box) without a message to
+    // any of them: they are looked at now and then, and brought back.
+    SetTimer(kRaiseOwnedTimer, kRaiseOwnedPeriod, nullptr);
     // The bars' delayed layout first, so the windows fit the client as it
     // will stay.
     RecalcLayout();
     ShowFloatingBars(TRUE);
+    ApplyPendingPlacements();
+}
+
+BOOL CMainFrame::IsReadyForNotebookWindows()
+{
+    return m_hWnd != nullptr && IsWindowVisible() && !IsIconic();
+}
+
+void CMainFrame::ApplyPendingPlacements()
+{
+    if (!m_bPlaced || !IsReadyForNotebookWindows())
+        return;
     for (HWND hChild = ::GetWindow(m_hWndMDIClient, GW_CHILD); hChild != nullptr;
          hChild = ::GetWindow(hChild, GW_HWNDNEXT))
     {
         if (CChildFrame* pChild = DYNAMIC_DOWNCAST(CChildFrame, CWnd::FromHandlePermanent(hChild)))
             pChild->ApplyPendingPlacement();
     }
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CMDIFrameWnd::OnSize(nType, cx, cy);
+    // Restored from the taskbar after notebooks opened while minimised.
+    if (nType != SIZE_MINIMIZED)
+        ApplyPendingPlacements();
 }
 
 // ---------------------------------------------------------------------------
@@ -394,8 +421,11 @@ BOOL IsBelow(HWND hWnd, HWND hOwner)
 BOOL CALLBACK RaiseOwnedWindow(HWND hWnd, LPARAM lParam)
 {
     const HWND hOwner = (HWND)lParam;
-    if (::GetWindow(hWnd, GW_OWNER) == hOwner && ::IsWindowVisible(hWnd) &&
-        !(::GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) && IsBelow(hWnd, hOwner))
+    // A topmost window of a window that is not (a tip) stays where it is.
+    const BOOL bOwnTopmost = (::GetWindowLongA(hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    const BOOL bOwnerTopmost = (::GetWindowLongA(hOwner, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (::GetWindow(hWnd, GW_OWNER) == hOwner && ::IsWindowVisible(hWnd) && (!bOwnTopmost || bOwnerTopmost) &&
+        IsBelow(hWnd, hOwner))
         ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     return TRUE;
 }
@@ -473,6 +503,19 @@ BOOL CMainFrame::AddTrayIcon()
     return bAdded;
 }
 
+BOOL CMainFrame::UpdateTrayIcon()
+{
+    NOTIFYICONDATAA nid = {};
+    nid.cbSize = sizeof(nid);
+    nid.hWnd = m_hWnd;
+    nid.uID = 0;
+    nid.uFlags = NIF_TIP;
+    CString strTitle;
+    GetWindowText(strTitle);
+    lstrcpynA(nid.szTip, MakeTrayTip(strTitle), 64);
+    return s_pfnShellNotifyIcon(NIM_MODIFY, &nid);
+}
+
 void CMainFrame::RemoveTrayIcon()
 {
     if (m_bIconLeaving)
@@ -491,17 +534,12 @@ void CMainFrame::SendToTray()
 {
     if (m_bInTray)
         return;
+    const BOOL bIconThere = m_bIconLeaving;
     if (m_bIconLeaving)
     {
         // Back before its icon went: the icon stays.
         KillTimer(kTrayIconTimer);
         m_bIconLeaving = FALSE;
-    }
-    // Without an icon the window would be lost: it stays visible then.
-    else if (!AddTrayIcon())
-    {
-        g_log.WriteLine("WARNING: The tray icon could not be added.");
-        return;
     }
     m_bInTray = TRUE;
     // Where the keyboard was, for when the window comes back.
@@ -510,9 +548,21 @@ void CMainFrame::SendToTray()
     ShowWindow(SW_MINIMIZE);
     ShowWindow(SW_HIDE);
     ShowFloatingBars(FALSE);
+    // The icon comes once the window is hidden: the taskbar looks at the
+    // windows when an icon comes or changes, and a window it saw shown then
+    // (a start in the tray) would keep a button there that leads nowhere.
+    if (bIconThere)
+        UpdateTrayIcon();
+    else if (!AddTrayIcon())
+    {
+        // Without an icon the window would be lost: it stays visible then.
+        g_log.WriteLine("WARNING: The tray icon could not be added.");
+        m_bInTray = FALSE;
+        ShowFromTray();
+    }
 }
 
-void CMainFrame::RestoreFromTray()
+void CMainFrame::ShowFromTray()
 {
     ShowWindow(SW_SHOW);
     ShowWindow(SW_RESTORE);
@@ -526,6 +576,14 @@ void CMainFrame::RestoreFromTray()
         ::SetFocus(hFocus);
     else if (!::IsChild(m_hWnd, ::GetFocus()))
         SetFocus();
+    // Notebook windows opened while the window was away get their size now
+    // that the client has one.
+    ApplyPendingPlacements();
+}
+
+void CMainFrame::RestoreFromTray()
+{
+    ShowFromTray();
     if (!m_bInTray)
         return;
     // The icon goes once the click that restored the window is over: the
@@ -540,6 +598,11 @@ void CMainFrame::RestoreFromTray()
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kRaiseOwnedTimer)
+    {
+        RaiseOwnedWindows();
+        return;
+    }
     if (nIDEvent != kTrayIconTimer)
     {
         CMDIFrameWnd::OnTimer(nIDEvent);
@@ -552,17 +615,15 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 
 void CMainFrame::OnTrayExit()
 {
+    const BOOL bWasInTray = m_bInTray;
     if (m_bInTray || m_bIconLeaving)
         RemoveTrayIcon();
     HWND hWnd = m_hWnd;
     SendMessage(WM_CLOSE);
     // The close was cancelled (a save prompt answered Cancel): the window
-    // must not stay hidden without an icon.
-    if (::IsWindow(hWnd) && FromHandlePermanent(hWnd) == this)
-    {
-        ShowWindow(SW_SHOW);
-        ShowWindow(SW_RESTORE);
-    }
+    // must not stay hidden without an icon, nor its floating bars.
+    if (bWasInTray && ::IsWindow(hWnd) && FromHandlePermanent(hWnd) == this)
+        ShowFromTray();
 }
 
 LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
@@ -576,25 +637,47 @@ LRESULT CMainFrame::OnTrayNotify(WPARAM wParam, LPARAM lParam)
         RestoreFromTray();
         break;
     case WM_RBUTTONUP:
-    {
-        CMenu menu;
-        if (!menu.LoadMenu(IDR_TRAY_MENU))
-            break;
-        CMenu* pPopup = menu.GetSubMenu(0);
-        if (pPopup == nullptr)
-            break;
-        pPopup->SetDefaultItem(0, TRUE);
-        POINT pt;
-        ::GetCursorPos(&pt);
-        SetForegroundWindow();
-        pPopup->TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, this);
-        PostMessage(WM_NULL);
+        ShowTrayMenu();
         break;
-    }
     default:
         break;
     }
     return 1;
+}
+
+void CMainFrame::ShowTrayMenu()
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TRAY_MENU))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (pPopup == nullptr)
+        return;
+    pPopup->SetDefaultItem(0, TRUE);
+    POINT pt;
+    ::GetCursorPos(&pt);
+    // The menu's keys go to the window that holds the keyboard on the
+    // screen, and a window in the tray is not on it: under wine they went
+    // to the desktop. An invisible window of the program's own at the
+    // cursor takes the keyboard while the menu is up.
+    CWnd wndKeys;
+    const BOOL bKeys = wndKeys.CreateEx(WS_EX_TOOLWINDOW | WS_EX_LAYERED, AfxRegisterWndClass(0), "", WS_POPUP,
+                                        pt.x, pt.y, 1, 1, m_hWnd, nullptr);
+    CWnd* pOwner = this;
+    if (bKeys)
+    {
+        ::SetLayeredWindowAttributes(wndKeys.m_hWnd, 0, 0, LWA_ALPHA);
+        wndKeys.ShowWindow(SW_SHOWNA);
+        pOwner = &wndKeys;
+    }
+    pOwner->SetForegroundWindow();
+    const UINT nCommand = (UINT)::TrackPopupMenu(pPopup->GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, pt.x,
+                                                 pt.y, 0, pOwner->m_hWnd, nullptr);
+    PostMessage(WM_NULL);
+    if (bKeys)
+        wndKeys.DestroyWindow();
+    if (nCommand != 0)
+        SendMessage(WM_COMMAND, nCommand);
 }
 
 LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
@@ -603,8 +686,7 @@ LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
     if (m_bInTray && !AddTrayIcon())
     {
         m_bInTray = FALSE;
-        ShowWindow(SW_SHOW);
-        ShowWindow(SW_RESTORE);
+        ShowFromTray();
     }
     return 0;
 }
@@ -612,11 +694,47 @@ LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
 // ---------------------------------------------------------------------------
 // Always on top, web, options
 
+namespace {
+
+BOOL IsToolTip(HWND hWnd)
+{
+    char szClass[32] = "";
+    ::GetClassNameA(hWnd, szClass, sizeof(szClass));
+    return lstrcmpiA(szClass, TOOLTIPS_CLASSA) == 0;
+}
+
+} // namespace
+
 void CMainFrame::ApplyAlwaysOnTop()
 {
     CQlcApp* pApp = QlcGetApp();
     const BOOL bTop = pApp != nullptr && pApp->m_settings.m_nAlwaysOnTop == 1;
-    ::SetWindowPos(m_hWnd, bTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    const UINT nFlags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    // The windows this one owns (floating bars, toolbar tips, Find in Nodes)
+    // go with it, as on Windows. Wine puts a window made topmost just
+    // after the windows it owns and keeps it topmost only when the window
+    // after that is topmost too, so a window that owns any never became
+    // topmost: they are let go of for the move and taken back after it.
+    // In the order of the windows, the front one first.
+    std::vector<HWND> owned;
+    for (HWND hWnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hWnd != nullptr;
+         hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
+    {
+        if (::GetWindow(hWnd, GW_OWNER) == m_hWnd)
+            owned.push_back(hWnd);
+    }
+    for (HWND hWnd : owned)
+        ::SetWindowLongPtrA(hWnd, GWLP_HWNDPARENT, 0);
+    ::SetWindowPos(m_hWnd, bTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, nFlags);
+    // The back one first, each to the front of its band: their order stays,
+    // in front of this window. Tips stay topmost, as tips are.
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+    {
+        if (bTop || !IsToolTip(*it))
+            ::SetWindowPos(*it, bTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, nFlags);
+    }
+    for (HWND hWnd : owned)
+        ::SetWindowLongPtrA(hWnd, GWLP_HWNDPARENT, (LONG_PTR)m_hWnd);
 }
 
 void CMainFrame::OnAlwaysOnTop()

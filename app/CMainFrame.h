@@ -48,6 +48,11 @@ public:
     // The window has its place: notebook windows shown before it take theirs.
     void SetPlaced();
     BOOL IsPlaced() const { return m_bPlaced; }
+    // Shown and not minimised: the client has the size notebook windows fit.
+    BOOL IsReadyForNotebookWindows();
+    // Notebook windows that wait for their stored place get it, once the
+    // window is placed and ready for them.
+    void ApplyPendingPlacements();
 
     // --- Status token (IQlcStatusHost) -----------------------------------------
     CStatusBar* GetStatusBarIfVisible() override;
@@ -88,6 +93,12 @@ public:
     // --- Tray --------------------------------------------------------------------
     void SendToTray();
     void RestoreFromTray();
+    // The window on the screen again, active, with its floating bars and
+    // the keyboard where it was (back from the tray, or an exit from the
+    // tray that was cancelled).
+    void ShowFromTray();
+    // The tray icon's menu at the cursor, its command carried out here.
+    void ShowTrayMenu();
     BOOL IsInTray() const { return m_bInTray; }
     // The tray tip: the window text cut to 63 characters.
     static CString MakeTrayTip(LPCSTR lpszTitle);
@@ -116,6 +127,7 @@ public:
 
     // --- Handlers ------------------------------------------------------------------------
     int OnCreate(LPCREATESTRUCTA lpcs);
+    void OnSize(UINT nType, int cx, int cy);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
     LRESULT OnMenuChar(UINT nChar, UINT nFlags, CMenu* pMenu);
@@ -143,6 +155,8 @@ public:
 
 protected:
     BOOL AddTrayIcon();
+    // The icon's tip again (the taskbar looks at the windows then).
+    BOOL UpdateTrayIcon();
     void RemoveTrayIcon();
 
     GlyphMenu m_menuDocument;    // resource 129
@@ -163,7 +177,7 @@ protected:
     BOOL m_bIconLeaving;         // restored; the icon goes when the click is over
     HWND m_hWndFocusBeforeTray;  // where the keyboard was when it went to the tray
 
-    enum { kTrayIconTimer = 21300 };
+    enum { kTrayIconTimer = 21300, kRaiseOwnedTimer = 21301, kRaiseOwnedPeriod = 250 };
 
     DECLARE_MESSAGE_MAP()
 };

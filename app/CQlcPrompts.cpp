@@ -5,8 +5,32 @@
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CUiChannel.h"
 
+namespace {
+
+// The window of this thread the user works in, shown and enabled, else
+// the main window when it is; null when neither is.
+HWND WindowInUse()
+{
+    const HWND hActive = ::GetActiveWindow();
+    if (hActive != nullptr && ::GetWindowThreadProcessId(hActive, nullptr) == ::GetCurrentThreadId() &&
+        ::IsWindowVisible(hActive) && ::IsWindowEnabled(hActive))
+        return hActive;
+    CWnd* pMain = AfxGetMainWnd();
+    const HWND hMain = pMain != nullptr ? pMain->m_hWnd : nullptr;
+    if (hMain != nullptr && ::IsWindowVisible(hMain) && ::IsWindowEnabled(hMain) && !::IsIconic(hMain))
+        return hMain;
+    return nullptr;
+}
+
+} // namespace
+
 int CQlcPrompts::MessageBox(HWND hOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
+    // The notebook's code names no window: the box belongs to the one the
+    // user works in, which has the keyboard again once the box closes (an
+    // unowned box leaves no window of the program active).
+    if (hOwner == nullptr && CUiChannel::IsUiThread())
+        hOwner = WindowInUse();
     return AfxShowMessageBox(hOwner, lpszText, lpszCaption, nType);
 }
 

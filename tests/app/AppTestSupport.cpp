@@ -79,6 +79,7 @@ int TrayRecorder::s_nDeletes = 0;
 BOOL TrayRecorder::s_bIconShown = FALSE;
 BOOL TrayRecorder::s_bAddResult = TRUE;
 CString TrayRecorder::s_strTip;
+BOOL TrayRecorder::s_bWindowShownAtLastCall = FALSE;
 
 TrayRecorder::TrayRecorder()
 {
@@ -86,6 +87,7 @@ TrayRecorder::TrayRecorder()
     s_bIconShown = FALSE;
     s_bAddResult = TRUE;
     s_strTip.Empty();
+    s_bWindowShownAtLastCall = FALSE;
     CMainFrame::s_pfnShellNotifyIcon = &Notify;
 }
 
@@ -96,6 +98,7 @@ TrayRecorder::~TrayRecorder()
 
 BOOL WINAPI TrayRecorder::Notify(DWORD dwMessage, PNOTIFYICONDATAA pData)
 {
+    s_bWindowShownAtLastCall = pData->hWnd != nullptr && ::IsWindowVisible(pData->hWnd);
     if (dwMessage == NIM_ADD)
     {
         s_nAdds++;

@@ -47,6 +47,10 @@ struct TrayRecorder
     static BOOL s_bIconShown;
     static BOOL s_bAddResult;
     static CString s_strTip;
+    // Whether the icon's window was shown at the last call: the desktop's
+    // taskbar looks at the windows whenever it hears from the tray, and
+    // keeps a button for each one it saw shown.
+    static BOOL s_bWindowShownAtLastCall;
 };
 
 // A clock for start-ups with a splash: the splash thread reads it while the

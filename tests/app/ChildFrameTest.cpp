@@ -171,6 +171,80 @@ TEST_F(ChildFrameTest, AStoredMaximisedPlacementOpensTheNextWindowMaximised)
     EXPECT_TRUE(FrameOf(pDoc)->IsZoomed());
 }
 
+TEST_F(ChildFrameTest, AMaximisedWindowIsStoredMaximisedHoweverItCloses)
+{
+    CNotebookBuilder builder;
+    builder.Note("Note");
+    // Closed alone (File > Close).
+    CQuillcrestDoc* pDoc = OpenBuilt(builder, "first.qlc");
+    ASSERT_NE(nullptr, pDoc);
+    FrameOf(pDoc)->MDIMaximize();
+    ASSERT_TRUE(FrameOf(pDoc)->IsZoomed());
+    pDoc->OnCloseDocument();
+    PumpMessages();
+    EXPECT_EQ((UINT)SW_SHOWMAXIMIZED, app.m_settings.m_wpLastChildPlacement.showCmd);
+
+    // Reopened, it is maximised again; another notebook opens maximised
+    // too, and closed while the first is open (whose window the client
+    // maximises in its place), it is still stored maximised.
+    pDoc = Open(Path("first.qlc"));
+    ASSERT_NE(nullptr, pDoc);
+    EXPECT_TRUE(FrameOf(pDoc)->IsZoomed());
+    CQuillcrestDoc* pSecond = OpenBuilt(builder, "second.qlc");
+    ASSERT_NE(nullptr, pSecond);
+    pSecond->OnCloseDocument();
+    PumpMessages();
+    EXPECT_EQ((UINT)SW_SHOWMAXIMIZED, app.m_settings.m_wpLastChildPlacement.showCmd);
+    ASSERT_TRUE(FrameOf(pDoc)->IsZoomed());
+
+    // At the end of the program every notebook closes.
+    app.m_settings.m_wpLastChildPlacement = WINDOWPLACEMENT();
+    app.CloseAllDocuments(FALSE);
+    PumpMessages();
+    EXPECT_EQ((UINT)SW_SHOWMAXIMIZED, app.m_settings.m_wpLastChildPlacement.showCmd);
+}
+
+TEST_F(ChildFrameTest, ANotebookOpenedWhileTheMainWindowGoesToTheTrayTakesItsSizeWhenItComesBack)
+{
+    // "Start in System Tray" with "Load last used file": the notebook opens
+    // before the main window is placed, and the main window goes to the tray.
+    TrayRecorder tray;
+    WINDOWPLACEMENT& wp = app.m_settings.m_wpLastChildPlacement;
+    wp = WINDOWPLACEMENT();
+    wp.length = sizeof(wp);
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = { 10, 10, 510, 330 };
+    m_pMainFrame->ShowWindow(SW_HIDE);
+    CNotebookBuilder builder;
+    builder.Note("Note");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder, "first.qlc");
+    ASSERT_NE(nullptr, pDoc);
+    app.m_settings.m_nStartInTray = 1;
+    app.PlaceMainWindow(m_pMainFrame);
+    ASSERT_TRUE(m_pMainFrame->IsInTray());
+    PumpMessages();
+
+    m_pMainFrame->RestoreFromTray();
+    PumpMessages();
+    CRect rc;
+    FrameOf(pDoc)->GetWindowRect(rc);
+    EXPECT_EQ(500, rc.Width());
+    EXPECT_EQ(320, rc.Height());
+    pDoc->OnCloseDocument();
+    PumpMessages();
+    EXPECT_EQ(500, wp.rcNormalPosition.right - wp.rcNormalPosition.left);
+
+    // Closed while the main window never came back: the stored size stays.
+    m_pMainFrame->SendToTray();
+    pDoc = Open(Path("first.qlc"));
+    ASSERT_NE(nullptr, pDoc);
+    pDoc->OnCloseDocument();
+    PumpMessages();
+    EXPECT_EQ(500, wp.rcNormalPosition.right - wp.rcNormalPosition.left);
+    EXPECT_EQ(320, wp.rcNormalPosition.bottom - wp.rcNormalPosition.top);
+    m_pMainFrame->RestoreFromTray();
+}
+
 TEST_F(ChildFrameTest, TheTasksBarChoiceOfTheFileSurvivesASave)
 {
     // A notebook saved with its Tasks bar shown opens with it shown and

@@ -5,6 +5,7 @@
 #include "CUserInput.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CQlcPrompts.h"
 #include "app/res/AboutDlgRes.h"
 #include "app/res/Resource.h"
 
@@ -12,10 +13,12 @@
 
 #include "widgets/CHyperLink.h"
 
+#include "framework/base/AfxPrompt.h"
 #include "framework/ui/CDockState.h"
 #include "framework/docview/CDocManager.h"
 #include "framework/ui/CMDIChildWnd.h"
 #include "framework/ui/CMenu.h"
+#include "framework/ui/CToolTipCtrl.h"
 
 #include "widgets/CSCBMiniDockFrameWnd.h"
 
@@ -142,6 +145,25 @@ TEST_F(MainFrameTest, StartInTrayEndsHiddenWithTheTrayIcon)
     EXPECT_EQ(1, TrayRecorder::s_nDeletes);
 }
 
+TEST_F(MainFrameTest, AStartInTheTrayLeavesNoButtonOnTheTaskbar)
+{
+    TrayRecorder tray;
+    app.m_settings.m_nStartInTray = 1;
+    app.PlaceMainWindow(pFrame);
+    ASSERT_TRUE(pFrame->IsInTray());
+    // The taskbar last heard from the tray with the window already hidden.
+    EXPECT_FALSE(TrayRecorder::s_bWindowShownAtLastCall) << "the taskbar keeps a button for the hidden window";
+
+    // Back and at once away again, before its icon went: the taskbar hears
+    // of the icon again once the window is hidden.
+    pFrame->RestoreFromTray();
+    ASSERT_TRUE(pFrame->IsWindowVisible());
+    pFrame->SendToTray();
+    ASSERT_FALSE(pFrame->IsWindowVisible());
+    EXPECT_FALSE(TrayRecorder::s_bWindowShownAtLastCall) << "the taskbar keeps a button for the hidden window";
+    EXPECT_EQ(1, TrayRecorder::s_nAdds);
+}
+
 namespace {
 
 // The taskbar of the tray: a window of its own, which a click activates.
@@ -261,14 +283,22 @@ TEST_F(MainFrameTest, ExitFromTheTrayThatIsCancelledShowsTheWindowAgain)
     app.CreateDocTemplate();
     ASSERT_NE(nullptr, app.OpenDocumentFile("C:\\good.qlc"));
     CScriptedDoc::s_bAllowClose = FALSE;
-    pFrame->ShowWindow(SW_SHOW);
+    pFrame->MoveWindow(0, 0, 800, 600);
+    app.PlaceMainWindow(pFrame);
+    pFrame->FloatControlBar(&pFrame->GetHelpBar(), CPoint(300, 250), CBRS_ALIGN_LEFT);
+    CWnd* pMiniFrame = pFrame->GetHelpBar().GetParentFrame();
+    ASSERT_NE(pFrame, pMiniFrame);
     pFrame->SendToTray();
     ASSERT_FALSE(pFrame->IsWindowVisible());
+    ASSERT_FALSE(pMiniFrame->IsWindowVisible());
     pFrame->SendMessage(WM_COMMAND, ID_TRAY_EXIT);
     ASSERT_TRUE(::IsWindow(pFrame->m_hWnd));
     EXPECT_TRUE(pFrame->IsWindowVisible());
     EXPECT_FALSE(pFrame->IsIconic());
     EXPECT_EQ(1, TrayRecorder::s_nDeletes);
+    // Its floating Help Bar is back with it, as its menu item says.
+    EXPECT_TRUE(pMiniFrame->IsWindowVisible()) << "the floating Help Bar stayed hidden";
+    EXPECT_EQ(1, QueryState(pFrame, ID_HELP_HELPBAR).nChecked);
 
     CScriptedDoc::s_bAllowClose = TRUE;
     app.CloseAllDocuments(TRUE);
@@ -364,6 +394,51 @@ TEST_F(MainFrameTest, TheStandardBarOffAndOnLeavesTheFormattingBarAsItWas)
         if ((before[i] & 0xFFFFFF) != (after[i] & 0xFFFFFF))
             nDiffer++;
     EXPECT_EQ(0u, nDiffer) << "the Formatting bar is drawn differently";
+}
+
+TEST_F(MainFrameTest, AlwaysOnTopTakesTheWindowsTheFrameOwnsAlong)
+{
+    // A floating Help Bar and a toolbar's tip: windows the frame owns,
+    // standing in front of it.
+    pFrame->MoveWindow(0, 0, 800, 600);
+    app.PlaceMainWindow(pFrame);
+    pFrame->FloatControlBar(&pFrame->GetHelpBar(), CPoint(300, 250), CBRS_ALIGN_LEFT);
+    CWnd* pMiniFrame = pFrame->GetHelpBar().GetParentFrame();
+    ASSERT_NE(pFrame, pMiniFrame);
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(pFrame));
+    ASSERT_EQ(pFrame->m_hWnd, ::GetWindow(tip.m_hWnd, GW_OWNER));
+
+    pFrame->SendMessage(WM_COMMAND, ID_VIEW_ALWAYSONTOP);
+    EXPECT_NE(0u, pFrame->GetExStyle() & WS_EX_TOPMOST) << "the frame did not become topmost";
+    EXPECT_NE(0u, pMiniFrame->GetExStyle() & WS_EX_TOPMOST);
+    // They are still the frame's, in front of it.
+    EXPECT_EQ(pFrame->m_hWnd, ::GetWindow(pMiniFrame->m_hWnd, GW_OWNER));
+    EXPECT_EQ(pFrame->m_hWnd, ::GetWindow(tip.m_hWnd, GW_OWNER));
+    BOOL bMiniFrameInFront = FALSE;
+    for (HWND h = ::GetWindow(pFrame->m_hWnd, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV))
+        bMiniFrameInFront = bMiniFrameInFront || h == pMiniFrame->m_hWnd;
+    EXPECT_TRUE(bMiniFrameInFront);
+    // Another program's window cannot come in front of it.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "Other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    ::SetWindowPos(other.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    BOOL bOtherInFront = FALSE;
+    for (HWND h = ::GetWindow(pFrame->m_hWnd, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV))
+        bOtherInFront = bOtherInFront || h == other.m_hWnd;
+    EXPECT_FALSE(bOtherInFront);
+
+    // Off again: the frame and its floating bar are ordinary windows, the
+    // tip stays topmost as tips are.
+    pFrame->SendMessage(WM_COMMAND, ID_VIEW_ALWAYSONTOP);
+    EXPECT_EQ(0, app.m_settings.m_nAlwaysOnTop);
+    EXPECT_EQ(0u, pFrame->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_EQ(0u, pMiniFrame->GetExStyle() & WS_EX_TOPMOST) << "the floating bar stayed topmost";
+    EXPECT_NE(0u, tip.GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_EQ(pFrame->m_hWnd, ::GetWindow(pMiniFrame->m_hWnd, GW_OWNER));
+    other.DestroyWindow();
+    tip.DestroyWindow();
 }
 
 TEST_F(MainFrameTest, AlwaysOnTopTwiceReturnsToNormal)
@@ -621,6 +696,54 @@ TEST_F(MainFrameTest, AFloatingHelpBarComesBackAfterARestartInFrontOfTheMainWind
     EXPECT_TRUE(pMiniFrame->IsWindowVisible());
     EXPECT_TRUE(WaitUntilShownAt(pMiniFrame->m_hWnd, rcMini.CenterPoint(), 2000))
         << "the floating Help Bar stayed behind the main window after the tray";
+}
+
+namespace {
+
+// Answers every box with OK and keeps its owner.
+class COwnerRecorder : public IAfxPromptHook
+{
+public:
+    COwnerRecorder() : m_pOld(AfxSetPromptHook(this)) {}
+    ~COwnerRecorder() override { AfxSetPromptHook(m_pOld); }
+    int OnMessageBox(HWND hOwner, LPCSTR, LPCSTR, UINT) override
+    {
+        owners.push_back(hOwner);
+        return IDOK;
+    }
+    std::vector<HWND> owners;
+
+private:
+    IAfxPromptHook* m_pOld;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, ABoxOfTheNotebookCodeBelongsToTheWindowInUse)
+{
+    // The notebook's code names no window ("Load Failed"): the box is the
+    // main window's, which gets the keyboard back when it closes.
+    pFrame->ShowWindow(SW_SHOW);
+    pFrame->SetActiveWindow();
+    CQlcPrompts prompts;
+    COwnerRecorder boxes;
+    prompts.MessageBox(nullptr, "Failed to open.", "Load Failed", MB_OK | MB_ICONEXCLAMATION);
+    ASSERT_EQ(1u, boxes.owners.size());
+    EXPECT_EQ(pFrame->m_hWnd, boxes.owners[0]);
+    // A window named stays the owner.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "Other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                               nullptr));
+    prompts.MessageBox(other.m_hWnd, "Text", "Caption", MB_OK);
+    ASSERT_EQ(2u, boxes.owners.size());
+    EXPECT_EQ(other.m_hWnd, boxes.owners[1]);
+    other.DestroyWindow();
+    // Hidden in the tray, the main window owns no box.
+    TrayRecorder tray;
+    pFrame->SendToTray();
+    prompts.MessageBox(nullptr, "Failed to open.", "Load Failed", MB_OK | MB_ICONEXCLAMATION);
+    ASSERT_EQ(3u, boxes.owners.size());
+    EXPECT_EQ(nullptr, boxes.owners[2]);
 }
 
 TEST(WebTest, TheWebCommandsOpenTheirAddresses)

@@ -20,8 +20,9 @@
 //             foreground, active (the active window of its thread, or the
 //             active child of its MDI client), focus, capture (it has the
 //             mouse, as in a drag), front (no other top-level window covers
-//             its middle), minimized, maximized, checked|unchecked|mixed
-//             (check boxes and radio buttons)
+//             its middle), minimized, maximized, topmost, taskbar (a
+//             button of the desktop's taskbar stands for it),
+//             checked|unchecked|mixed (check boxes and radio buttons)
 //   focus     the window holding the keyboard focus in the window's thread,
 //             as class id "title"
 //   items     its rows, one a line: a tree's shown rows (two spaces per
@@ -303,6 +304,24 @@ bool IsInFront(HWND hwnd)
     return false;
 }
 
+// Whether a shown button of the desktop's taskbar stands for the window:
+// wine's taskbar gives each button the window's handle as its id.
+bool HasTaskbarButton(HWND hwnd)
+{
+    for (HWND hwndTop : Children(GetDesktopWindow()))
+    {
+        if (ClassOf(hwndTop) != "Shell_TrayWnd" || !IsWindowVisible(hwndTop))
+            continue;
+        for (HWND hwndButton : Children(hwndTop))
+        {
+            if (IsWindowVisible(hwndButton) &&
+                (DWORD)GetWindowLongPtrA(hwndButton, GWLP_ID) == (DWORD)(ULONG_PTR)hwnd)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string State(HWND hwnd)
 {
     std::string s = IsWindowVisible(hwnd) ? "visible" : "hidden";
@@ -322,6 +341,10 @@ std::string State(HWND hwnd)
         s += " minimized";
     if (IsZoomed(hwnd))
         s += " maximized";
+    if (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST)
+        s += " topmost";
+    if (HasTaskbarButton(hwnd))
+        s += " taskbar";
     if (ClassOf(hwnd) == "Button")
     {
         switch (GetWindowLongA(hwnd, GWL_STYLE) & BS_TYPEMASK)

@@ -315,6 +315,43 @@ TEST_F(WindowProbeTest, ReadsTextStateAndFocus)
     EXPECT_EQ(r.strOut.find(" capture"), std::string::npos) << r.strOut;
 }
 
+TEST_F(WindowProbeTest, TellsATopmostWindowAndItsTaskbarButton)
+{
+    ProbeResult r = Probe({ "state", Top() });
+    EXPECT_EQ(r.strOut.find(" topmost"), std::string::npos) << r.strOut;
+    EXPECT_EQ(r.strOut.find(" taskbar"), std::string::npos) << r.strOut;
+    // A window that owns none (under wine one that owns a window, as the
+    // frame owns its tip, does not become topmost this way).
+    const std::string strTopTitle = "Probe Topmost " + std::to_string(::GetCurrentProcessId());
+    HWND hwndTop = ::CreateWindowExA(0, kFrameClass, strTopTitle.c_str(), WS_POPUP | WS_VISIBLE, 600, 50, 80, 60,
+                                     nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwndTop, nullptr);
+    ::SetWindowPos(hwndTop, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    r = Probe({ "state", "title=" + strTopTitle });
+    EXPECT_NE(r.strOut.find(" topmost"), std::string::npos) << r.strOut;
+    ::DestroyWindow(hwndTop);
+
+    // A taskbar as wine's desktop has one: a button for each window, with
+    // the window's handle as its id.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ::DefWindowProcA;
+    wc.lpszClassName = "Shell_TrayWnd";
+    ::RegisterClassA(&wc);
+    HWND hwndTaskbar = ::CreateWindowExA(WS_EX_TOOLWINDOW, "Shell_TrayWnd", "", WS_POPUP | WS_VISIBLE, 0, 700, 800,
+                                         24, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwndTaskbar, nullptr);
+    HWND hwndButton = ::CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 100, 24,
+                                        hwndTaskbar, (HMENU)m_hwnd, nullptr, nullptr);
+    ASSERT_NE(hwndButton, nullptr);
+    r = Probe({ "state", Top() });
+    EXPECT_NE(r.strOut.find(" taskbar"), std::string::npos) << r.strOut;
+    // A hidden button stands for nothing.
+    ::ShowWindow(hwndButton, SW_HIDE);
+    r = Probe({ "state", Top() });
+    EXPECT_EQ(r.strOut.find(" taskbar"), std::string::npos) << r.strOut;
+    ::DestroyWindow(hwndTaskbar);
+}
+
 TEST_F(WindowProbeTest, ListsTheShownRowsOfATreeAndAListAndFindsOne)
 {
     ProbeResult r = Probe({ "items", Top(), "id=103" });
