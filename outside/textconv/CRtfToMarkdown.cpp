@@ -56,8 +56,8 @@ bool IsBlockStart(char c)
 } // namespace
 
 CRtfToMarkdown::CRtfToMarkdown(unsigned int nCodePage)
-    : m_nCodePage(nCodePage), m_state{ false, false, 24, false, 1, false, false }, m_nPendingSkip(0),
-      m_para{ 0, listNone, 1, '.' }, m_bLastWasItem(false)
+    : m_nCodePage(nCodePage), m_state{ false, false, 24, false, 1, false, false }, m_nUnkeptDepth(0),
+      m_nPendingSkip(0), m_para{ 0, listNone, 1, '.' }, m_bLastWasItem(false)
 {
 }
 
@@ -69,6 +69,7 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
 
     m_state = CState{ false, false, 24, false, 1, false, false };
     m_stack.clear();
+    m_nUnkeptDepth = 0;
     m_nPendingSkip = 0;
     m_paragraph.clear();
     m_para = CParagraph{ 0, listNone, 1, '.' };
@@ -84,6 +85,16 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
         const char c = strRtf[i];
         if (c == '{')
         {
+            // Groups past any real document's depth share the state of the
+            // deepest one kept: the stack stays small whatever the input.
+            if (m_stack.size() >= kMaxKeptDepth)
+            {
+                ++m_nUnkeptDepth;
+                m_nPendingSkip = 0;
+                bDestinationStart = true;
+                ++i;
+                continue;
+            }
             m_stack.push_back(m_state);
             m_nPendingSkip = 0;
             bDestinationStart = true;
@@ -92,6 +103,14 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
         }
         if (c == '}')
         {
+            if (m_nUnkeptDepth > 0)
+            {
+                --m_nUnkeptDepth;
+                m_nPendingSkip = 0;
+                bDestinationStart = false;
+                ++i;
+                continue;
+            }
             if (!m_stack.empty())
             {
                 m_state = m_stack.back();

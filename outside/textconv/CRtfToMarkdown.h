@@ -73,9 +73,13 @@ private:
     std::string ListMarker();
     void WriteRuns(const std::vector<CRun>& runs);
 
+    // Groups nested deeper than this keep no state of their own.
+    static const size_t kMaxKeptDepth = 1024;
+
     unsigned int m_nCodePage;
     CState m_state;
     std::vector<CState> m_stack;
+    size_t m_nUnkeptDepth;
     int m_nPendingSkip; // fallback characters still to drop
     std::vector<CRun> m_paragraph;
     CParagraph m_para;

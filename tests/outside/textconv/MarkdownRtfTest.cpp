@@ -317,6 +317,22 @@ TEST(RtfToMarkdownTest, CharactersAndEscapes)
     EXPECT_EQ("x\ty \x93q\x94\r\n", ToMarkdown("{\\rtf1 x\\tab y \\ldblquote q\\rdblquote}"));
 }
 
+TEST(RtfToMarkdownTest, DeepNestingIsReadWithoutHarm)
+{
+    // Far deeper than any editor writes: the text comes out, the formatting
+    // of the groups that keep their state too.
+    for (int nDepth : { 600, 100000 })
+    {
+        std::string strRtf = "{\\rtf1 top ";
+        for (int i = 1; i < nDepth; ++i)
+            strRtf += "{";
+        strRtf += "\\b deep" + std::string((size_t)nDepth - 1, '}') + " end\\par}";
+        EXPECT_EQ("top **deep** end\r\n", ToMarkdown(strRtf)) << nDepth;
+    }
+    // Unbalanced the other way: the document ends at its own brace.
+    EXPECT_EQ("a\r\n", ToMarkdown("{\\rtf1 a}}}}} b"));
+}
+
 TEST(RtfToMarkdownTest, RefusesWhatIsNotRtf)
 {
     CRtfToMarkdown converter(1252);
