@@ -13,6 +13,7 @@
 #include "core/CQlcNodeData.h"
 #include "core/CQlcStatus.h"
 #include "core/CQuillcrestDoc.h"
+#include "core/CRtfNestingGuard.h"
 
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CFileException.h"
@@ -243,9 +244,14 @@ BOOL CQlcRichEditViewEx::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*b
                 status.ShowProgress(node.GetPlainSize());
                 pData->SetStatus(&status);
                 ctrl.LimitText(kNoteTextLimit);
-                EDITSTREAM es = { (DWORD_PTR)pData, 0, &NodeDataStreamInCallback };
+                // Groups nested deeper than the control takes would bring
+                // the program down: the stream stops before them.
+                CRtfNestingGuard::CGuardedStream stream(&NodeDataStreamInCallback, (DWORD_PTR)pData);
+                EDITSTREAM es = { (DWORD_PTR)&stream, 0, &CRtfNestingGuard::StreamInCallback };
                 ctrl.StreamIn(SF_RTF, es);
                 pData->SetStatus(nullptr);
+                if (stream.guard.IsTooDeep())
+                    g_log.WriteLine("WARNING: A note nests its groups deeper than the editor takes; it is not shown.");
                 // Half a note must never be taken for the note.
                 if (es.dwError != 0 || pData->IsDamaged())
                     bLoaded = FALSE;
