@@ -564,7 +564,14 @@ HWND CTextConvLib::CreateHiddenRichEdit()
     HWND hWnd = CreateWindowExA(WS_EX_TOPMOST, s_szRichEditClass, "", WS_POPUP | ES_MULTILINE, 0, 0, 0, 0,
                                 QlcApp().GetMainWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (hWnd == nullptr)
+    {
         TRACE("The hidden RichEdit window cannot be created (error %lu)\n", GetLastError());
+        return nullptr;
+    }
+    // No word wrap: wrapped to a window 0 pixels wide, every word of a long
+    // line became a line of its own, laid out again for each one, which cost
+    // time and memory growing with the square of the line.
+    SendMessageA(hWnd, EM_SETTARGETDEVICE, 0, 1);
     return hWnd;
 }
 
