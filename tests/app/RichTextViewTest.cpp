@@ -250,6 +250,57 @@ TEST_F(RichTextViewTest, ANoteNestedAsDeepAsTheControlTakesLoadsAndOneLevelMoreI
     EXPECT_EQ(deeper, ReadPayload(pDoc, dwDeeper));
 }
 
+TEST_F(RichTextViewTest, ANoteWithAParagraphTooLongToWrapInTimeIsShownUnwrapped)
+{
+    // Wine's control lays a paragraph out again for each of its lines: a
+    // long paragraph wrapped to the window took minutes and gigabytes.
+    app.m_settings.m_nWordWrap = 1;
+    const auto paragraph = [](long lChars) {
+        std::string text;
+        for (int i = 0; (long)text.size() < lChars; ++i)
+            text += "word" + std::to_string(i % 10) + " ";
+        return text.substr(0, (size_t)lChars);
+    };
+    const std::string strLong = paragraph(20000);
+    const std::string strRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + strLong + "\\par short\\par}";
+    CQuillcrestDoc* pDoc = OpenWithNote(strRtf.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    const BOOL bSlow = CQlcRichEditViewEx::WrapsLongParagraphsSlowly();
+    EXPECT_EQ(bSlow ? CRichEditView::WrapNone : CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_EQ(bSlow, m_pView->IsShownUnwrapped());
+    EXPECT_EQ(strLong + "\rshort", PlainText(Ctrl()).substr(0, strLong.size() + 6));
+    EXPECT_FALSE(Ctrl().GetModify());
+    // The options do not wrap it either.
+    m_pMainFrame->BroadcastOptionsChanged();
+    EXPECT_EQ(bSlow ? CRichEditView::WrapNone : CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+
+    // Another note wraps again; so does one whose longest paragraph is just
+    // short enough.
+    ASSERT_TRUE(m_pFrame->DisplayNode(TRUE, m_dwOther));
+    m_pView = m_pFrame->GetRichEditView();
+    ASSERT_NE(nullptr, m_pView);
+    EXPECT_EQ(CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_FALSE(m_pView->IsShownUnwrapped());
+    const long lMax = CQlcRichEditViewEx::kMaxWrappedParagraph;
+    const std::string strAtLimit = "{\\rtf1\\ansi " + paragraph(lMax) + "\\par " + paragraph(lMax) + "\\par}";
+    DWORD dwAtLimit = 0;
+    {
+        CQlcNode node;
+        ASSERT_TRUE(node.Create(pDoc, QLC_NODE_NOTE, "At the limit", 0));
+        dwAtLimit = node.GetId();
+        CQlcNodeData* pData = node.GetDataForWrite(TRUE);
+        ASSERT_NE(nullptr, pData);
+        pData->Put((const BYTE*)strAtLimit.data(), (UINT)strAtLimit.size());
+        ASSERT_TRUE(pData->Flush());
+    }
+    ASSERT_TRUE(m_pFrame->DisplayNode(TRUE, dwAtLimit));
+    m_pView = m_pFrame->GetRichEditView();
+    ASSERT_NE(nullptr, m_pView);
+    EXPECT_EQ(CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_GE(Ctrl().GetTextLengthEx(), 2 * lMax);
+    EXPECT_TRUE(TakeMessages().empty());
+}
+
 TEST_F(RichTextViewTest, AFailedSaveKeepsTheNoteOnScreenAndModifiedAndSaysSo)
 {
     POSITION pos = app.GetFirstDocTemplatePosition();
