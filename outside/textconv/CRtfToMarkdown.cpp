@@ -387,14 +387,18 @@ void CRtfToMarkdown::EndParagraph()
     if (runs.empty())
         return; // Markdown has no empty paragraphs
 
-    // The items of a list follow each other line by line; anything else
-    // stands apart and ends the lists.
+    // The items of a list follow each other line by line; another list and
+    // anything else stand apart, and anything else ends the lists.
     const bool bItem = m_para.nList != listNone;
-    if (!m_strOut.empty() && !(bItem && m_bLastWasItem))
+    bool bNewList = false;
+    std::string strMarker;
+    if (bItem)
+        strMarker = ListMarker(bNewList);
+    else
+        m_levels.clear();
+    if (!m_strOut.empty() && !(bItem && m_bLastWasItem && !bNewList))
         m_strOut += "\r\n";
     m_bLastWasItem = bItem;
-    if (!bItem)
-        m_levels.clear();
 
     // All bold at a heading size: a heading of the level of its smallest text.
     bool bHeading = true;
@@ -434,13 +438,13 @@ void CRtfToMarkdown::EndParagraph()
     }
     else if (bItem)
     {
-        m_strOut += ListMarker();
+        m_strOut += strMarker;
     }
     WriteRuns(runs);
     m_strOut += "\r\n";
 }
 
-std::string CRtfToMarkdown::ListMarker()
+std::string CRtfToMarkdown::ListMarker(bool& bNewList)
 {
     // The level from the left indent, at most one deeper than the list before.
     const int nIndentLevel = m_para.nLeft >= CMarkdownToRtf::kLevelIndent
@@ -455,6 +459,7 @@ std::string CRtfToMarkdown::ListMarker()
     const bool bSameList = m_levels.size() == nLevel + 1 && m_levels[nLevel].bNumbered == bNumbered &&
                            (!bNumbered || (m_levels[nLevel].nStart == m_para.nStart &&
                                            m_levels[nLevel].chAfter == m_para.chAfter));
+    bNewList = !bSameList && nLevel == 0;
     if (bSameList)
     {
         ++m_levels[nLevel].nNumber;

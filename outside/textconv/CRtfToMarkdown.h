@@ -69,8 +69,9 @@ private:
     // Escapes what Markdown would read as syntax; bLineStart says whether the
     // text starts a line, and says afterwards whether its end does.
     static std::string Escape(const std::string& strText, bool& bLineStart);
-    // The list marker of the paragraph ending now, with its indent.
-    std::string ListMarker();
+    // The list marker of the paragraph ending now, with its indent; bNewList
+    // says whether it begins another list at the outermost level.
+    std::string ListMarker(bool& bNewList);
     void WriteRuns(const std::vector<CRun>& runs);
 
     // Groups nested deeper than this keep no state of their own.

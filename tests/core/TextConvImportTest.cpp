@@ -249,6 +249,26 @@ TEST_F(TextConvImportTest, RegisteredMarkdownConverterConvertsBothWays)
     EXPECT_EQ(strRtf, ReadText(strAgain));
 }
 
+TEST_F(TextConvImportTest, MarkdownListsComeBackAfterTheNoteWentThroughRichEdit)
+{
+    // The items keep their lines in the control, which writes its own
+    // bullets and numbers back; the export reads them as list items again.
+    m_registration.Add(TRUE, "QlcTest Markdown", "Markdown", "md", m_strMarkdownDll);
+    m_registration.Add(FALSE, "QlcTest Markdown", "Markdown", "md", m_strMarkdownDll);
+    Load();
+    const char kLists[] = "Shopping:\r\n\r\n- item one\r\n- item two\r\n\r\n1. first\r\n2. second\r\n";
+    const CString strSource = m_dir.Path("lists.md");
+    WriteText(strSource, kLists);
+    ASSERT_TRUE(m_lib.ImportFile(strSource, m_strTarget));
+    const std::string strEdited = ThroughRichEdit(ReadText(m_strTarget));
+    const CString strEditedPath = m_dir.Path("edited.rtf");
+    WriteText(strEditedPath, strEdited);
+    const CString strBack = m_dir.Path("back.md");
+    const INT_PTR nExport = FindConverter(m_lib.GetExportConverters(), "Markdown");
+    ASSERT_TRUE(m_lib.ExportFile((int)nExport, FALSE, strEditedPath, strBack));
+    EXPECT_EQ(kLists, ReadText(strBack)) << strEdited;
+}
+
 TEST_F(TextConvImportTest, RejectingConverterIsPassedOverAndReleased)
 {
     CProbe probe(probeReject);

@@ -253,7 +253,7 @@ TEST(RtfToMarkdownTest, ListsRoundTrip)
         "Shopping:\r\n\r\n- milk\r\n- eggs\r\n\r\nDone.\r\n",
         "- fruit\r\n  - apple\r\n    - green\r\n  - pear\r\n- bread\r\n",
         "1. one\r\n2. two\r\n   - detail\r\n3. *three*\r\n",
-        "3) three\r\n4) four\r\n10. ten\r\n11. eleven\r\n",
+        "3) three\r\n4) four\r\n\r\n10. ten\r\n11. eleven\r\n\r\n- bullets\r\n",
         "- line\\\r\nbroken - not a bullet\r\n",
     };
     for (const char* pszText : texts)
@@ -273,7 +273,7 @@ TEST(RtfToMarkdownTest, ReadsRichEditBulletsAndNumbers)
         "\\pard{\\pntext\\f0 5)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart5\\pndec{\\pntxta)}}\\fi-720\\li720 five\\par\r\n"
         "{\\pntext\\f0 6)\\tab}six\\par\r\n"
         "\\pard plain\\par\r\n}";
-    EXPECT_EQ("- one\r\n- two\r\n5) five\r\n6) six\r\n\r\nplain\r\n", ToMarkdown(strRtf));
+    EXPECT_EQ("- one\r\n- two\r\n\r\n5) five\r\n6) six\r\n\r\nplain\r\n", ToMarkdown(strRtf));
 }
 
 TEST(RtfToMarkdownTest, TextThatLooksLikeABlockIsEscaped)
