@@ -13,6 +13,7 @@
 #include "core/CQlcNodeData.h"
 #include "core/CQlcStatus.h"
 #include "core/CQuillcrestDoc.h"
+#include "core/CRtfNestingGuard.h"
 
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CFileException.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CQlcRichEditViewEx, CRichEditView)
 
@@ -72,7 +74,7 @@ BEGIN_MESSAGE_MAP(CQlcRichEditViewEx, CRichEditView)
 END_MESSAGE_MAP()
 
 CQlcRichEditViewEx::CQlcRichEditViewEx()
-    : m_bContextMenuUp(FALSE), m_hArrowCursor(nullptr), m_pContextMenu(nullptr)
+    : m_bContextMenuUp(FALSE), m_bUnwrapped(FALSE), m_hArrowCursor(nullptr), m_pContextMenu(nullptr)
 {
 }
 
@@ -152,9 +154,36 @@ void CQlcRichEditViewEx::ApplySettings()
     CQlcApp* pApp = QlcGetApp();
     if (pApp == nullptr)
         return;
-    m_nWordWrap = pApp->m_settings.m_nWordWrap != 0 ? WrapToWindow : WrapNone;
+    m_nWordWrap = pApp->m_settings.m_nWordWrap != 0 && !m_bUnwrapped ? WrapToWindow : WrapNone;
     WrapChanged();
     SetAutoWordSelection(pApp->m_settings.m_nAutoWordSelection != 0);
+}
+
+BOOL CQlcRichEditViewEx::WrapsLongParagraphsSlowly()
+{
+    static const BOOL s_bWine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return s_bWine;
+}
+
+long CQlcRichEditViewEx::GetLongestParagraph()
+{
+    CRichEditCtrl& ctrl = GetRichEditCtrl();
+    GETTEXTLENGTHEX gtl = { GTL_NUMCHARS | GTL_PRECISE, 1200 };
+    const long lLength = (long)ctrl.SendMessage(EM_GETTEXTLENGTHEX, (WPARAM)&gtl, 0);
+    if (lLength <= kMaxWrappedParagraph)
+        return lLength;
+    std::vector<WCHAR> text((size_t)lLength + 1);
+    GETTEXTEX gt = { (DWORD)(text.size() * sizeof(WCHAR)), GT_DEFAULT, 1200, nullptr, nullptr };
+    const long lGot = (long)ctrl.SendMessage(EM_GETTEXTEX, (WPARAM)&gt, (LPARAM)text.data());
+    long lLongest = 0;
+    long lRun = 0;
+    for (long i = 0; i < lGot; ++i)
+    {
+        const WCHAR ch = text[(size_t)i];
+        lRun = ch == L'\r' || ch == L'\n' ? 0 : lRun + 1;
+        lLongest = std::max(lLongest, lRun);
+    }
+    return lLongest;
 }
 
 void CQlcRichEditViewEx::SetAutoWordSelection(BOOL bOn)
@@ -224,6 +253,12 @@ BOOL CQlcRichEditViewEx::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*b
     if (!node.IsValid())
         return FALSE;
 
+    // Streamed in unwrapped: the note is laid out once, when its wrap is set.
+    const int nWrapWanted = m_nWordWrap;
+    m_bUnwrapped = FALSE;
+    m_nWordWrap = WrapNone;
+    WrapChanged();
+
     BOOL bLoaded = TRUE;
     if (node.HasData())
     {
@@ -243,9 +278,14 @@ BOOL CQlcRichEditViewEx::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*b
                 status.ShowProgress(node.GetPlainSize());
                 pData->SetStatus(&status);
                 ctrl.LimitText(kNoteTextLimit);
-                EDITSTREAM es = { (DWORD_PTR)pData, 0, &NodeDataStreamInCallback };
+                // Groups nested deeper than the control takes would bring
+                // the program down: the stream stops before them.
+                CRtfNestingGuard::CGuardedStream stream(&NodeDataStreamInCallback, (DWORD_PTR)pData);
+                EDITSTREAM es = { (DWORD_PTR)&stream, 0, &CRtfNestingGuard::StreamInCallback };
                 ctrl.StreamIn(SF_RTF, es);
                 pData->SetStatus(nullptr);
+                if (stream.guard.IsTooDeep())
+                    g_log.WriteLine("WARNING: A note nests its groups deeper than the editor takes; it is not shown.");
                 // Half a note must never be taken for the note.
                 if (es.dwError != 0 || pData->IsDamaged())
                     bLoaded = FALSE;
@@ -278,6 +318,13 @@ BOOL CQlcRichEditViewEx::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*b
         ctrl.SetSelectionCharFormat(cf);
         ctrl.SetSel(0, 0);
     }
+    if (bLoaded && WrapsLongParagraphsSlowly() && GetLongestParagraph() > kMaxWrappedParagraph)
+    {
+        m_bUnwrapped = TRUE;
+        g_log.WriteLine("WARNING: A note has a paragraph too long to wrap; it is shown without word wrap.");
+    }
+    m_nWordWrap = m_bUnwrapped ? WrapNone : nWrapWanted;
+    WrapChanged();
     m_bSyncCharFormat = m_bSyncParaFormat = TRUE;
     ShowSelectionFormat();
     ctrl.SetModify(FALSE);

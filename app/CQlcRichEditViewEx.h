@@ -36,6 +36,14 @@ public:
 
     // The settings of the application applied again (word wrap, word selection).
     void ApplySettings();
+    // Whether the control takes time growing with the square of a paragraph's
+    // length to wrap it (Wine's lays the paragraph out again for each of its
+    // lines): a note with a paragraph longer than kMaxWrappedParagraph is
+    // then shown without word wrap.
+    static BOOL WrapsLongParagraphsSlowly();
+    static constexpr long kMaxWrappedParagraph = 8192;
+    // The loaded note has such a paragraph and is shown unwrapped.
+    BOOL IsShownUnwrapped() const { return m_bUnwrapped; }
     void SetAutoWordSelection(BOOL bOn);
 
     // --- Commands ---------------------------------------------------------------------
@@ -91,7 +99,11 @@ protected:
     // The context menu at a screen point.
     void ShowContextMenu(CPoint ptScreen);
 
+    // The longest paragraph of the control's text, in characters.
+    long GetLongestParagraph();
+
     BOOL m_bContextMenuUp;
+    BOOL m_bUnwrapped;
     HCURSOR m_hArrowCursor;
     GlyphMenu* m_pContextMenu;   // the popup being tracked
 

@@ -5,10 +5,13 @@
 // peak memory, and each figure's ratio to the size before. Then TIFF decoding
 // against libtiff, key derivation, and Find in Nodes searches (content over
 // big notes, titles over many nodes) with how long the interface thread was
-// kept from its own work.
+// kept from its own work. Last, text conversion: plain text imported as a
+// note through the core (time and peak memory, each size in a process of its
+// own), and the Markdown converter on long paragraphs of emphasis delimiters.
 //
 //   qlcbench.exe [--smoke] [--notes N,N,...] [--nodes N,N,...] [--no-tiff]
 //                [--no-find] [--find-notes N] [--find-nodes N]
+//                [--no-textconv] [--plain BYTES,...] [--markdown BYTES,...]
 //                [--reps N] [--cap SECONDS] [--dir FOLDER] [--remake]
 //
 // Notebooks are made once per size in FOLDER (default: bench-data beside the
@@ -19,6 +22,7 @@
 #include "BenchCrypt.h"
 #include "BenchFind.h"
 #include "BenchSteps.h"
+#include "BenchTextConv.h"
 #include "BenchTiff.h"
 
 #include "framework/base/AfxPath.h"
@@ -220,6 +224,9 @@ struct Plan
     bool bTiff = true;
     bool bFind = true;
     BenchFindOptions find;
+    bool bTextConv = true;
+    std::vector<unsigned> plainSizes = { 16384, 65536, 1048576 };
+    std::vector<unsigned> markdownSizes = { 100000, 300000, 1000000 };
     int nTiffWidth = 4000, nTiffHeight = 3000;
     bool bRemake = false;
     std::string strDir;
@@ -388,6 +395,105 @@ bool RunFind(const Plan& plan)
     return bOk;
 }
 
+// Plain text as one line and in lines, each size imported in a process of
+// its own so that its peak memory is its own; then the Markdown converter.
+bool RunTextConv(const Plan& plan)
+{
+    if (!plan.bTextConv)
+        return true;
+    bool bOk = true;
+    printf("\ntext import: plain words as one line or in lines of about 70 characters, imported as a note through "
+           "the core;\npeak MB: the process's peak working set after the import (base MB: before it)\n");
+    PrintRow("text", { "bytes", "time", "per byte", "peak MB", "base MB", "RTF KB" });
+    for (const char* pszShape : { "line", "lines" })
+    {
+        Figure previous;
+        unsigned nPrevious = 0;
+        for (unsigned nBytes : plan.plainSizes)
+        {
+            const std::string strResults = plan.strDir + "\\results-plain-" + pszShape + "-" + std::to_string(nBytes) +
+                                           ".txt";
+            DeleteFileA(strResults.c_str());
+            char szArgs[64];
+            snprintf(szArgs, sizeof(szArgs), "--cap %.0f ", plan.options.dCapSeconds);
+            const DWORD dwCode = RunChild(std::string(szArgs) + "--textconv-step " + pszShape + " " +
+                                          std::to_string(nBytes) + " " + Quoted(plan.strDir) + " " +
+                                          Quoted(strResults));
+            const Results results = ReadResults(strResults);
+            for (const std::string& strError : results.errors)
+                fprintf(stderr, "qlcbench: plain text %s %u: %s\n", pszShape, nBytes, strError.c_str());
+            Figure time = results.Get("seconds");
+            const Figure cap = results.Get("cap");
+            if (cap.bKnown)
+            {
+                time.dValue = cap.dValue;
+                time.bCapped = true;
+            }
+            else if (dwCode != 0 || !time.bKnown)
+            {
+                fprintf(stderr, "qlcbench: importing plain text %s %u failed (exit code %lu)\n", pszShape, nBytes,
+                        (unsigned long)dwCode);
+                bOk = false;
+            }
+            // The time per byte against the size before: 1.0 is linear.
+            std::string strRatio = "-";
+            if (nPrevious > 0)
+            {
+                Figure scaled = previous;
+                scaled.dValue = previous.dValue * nBytes / nPrevious;
+                strRatio = FormatRatio(time, scaled);
+            }
+            PrintRow(pszShape, { std::to_string(nBytes), FormatFigure(time, true), strRatio,
+                                 FormatFigure(results.Get("peak_mb"), false), FormatFigure(results.Get("base_mb"), false),
+                                 FormatFigure(results.Get("rtf_kb"), false) });
+            previous = time;
+            nPrevious = nBytes;
+        }
+    }
+
+    const int nReps = std::max(plan.options.nReps, 3);
+    printf("\nMarkdown converter: one paragraph of a delimiter and a letter repeated, converted to RTF by "
+           "textconv.dll\n(median of %d); per byte: the time per byte against the size before, 1.0 is linear\n",
+           nReps);
+    std::vector<size_t> sizes(plan.markdownSizes.begin(), plan.markdownSizes.end());
+    std::vector<BenchMarkdownFigure> figures;
+    std::string strError;
+    if (!RunMarkdownBench(sizes, nReps, plan.strDir, figures, strError))
+    {
+        fprintf(stderr, "qlcbench: Markdown converter: %s\n", strError.c_str());
+        bOk = false;
+    }
+    printf("%-16s", "paragraph");
+    for (const char* pszTitle : { "bytes", "time", "per byte", "RTF KB" })
+        printf(" %10s", pszTitle);
+    printf("\n");
+    for (size_t i = 0; i < figures.size(); ++i)
+    {
+        const BenchMarkdownFigure& f = figures[i];
+        Figure time;
+        time.bKnown = true;
+        time.dValue = f.dSeconds;
+        std::string strRatio = "-";
+        if (i > 0 && figures[i - 1].strCase.compare(0, 4, f.strCase, 0, 4) == 0)
+        {
+            Figure scaled;
+            scaled.bKnown = true;
+            scaled.dValue = figures[i - 1].dSeconds * f.nBytes / figures[i - 1].nBytes;
+            strRatio = FormatRatio(time, scaled);
+        }
+        Figure rtf;
+        rtf.bKnown = true;
+        rtf.dValue = f.nRtfBytes / 1024.0;
+        printf("%-16s", f.strCase.c_str());
+        for (const std::string& c : { std::to_string(f.nBytes), FormatFigure(time, true), strRatio,
+                                      FormatFigure(rtf, false) })
+            printf(" %10s", c.c_str());
+        printf("\n");
+        fflush(stdout);
+    }
+    return bOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -406,6 +512,19 @@ int main(int argc, char** argv)
             plan.options.nReps = 1;
             plan.find.nNotes = 300;
             plan.find.nNodes = 3000;
+            plan.plainSizes = { 16384 };
+            plan.markdownSizes = { 100000 };
+        }
+        else if (arg == "--no-textconv")
+            plan.bTextConv = false;
+        else if (arg == "--plain" && bHasValue)
+            plan.plainSizes = ParseSizes(argv[++i]);
+        else if (arg == "--markdown" && bHasValue)
+            plan.markdownSizes = ParseSizes(argv[++i]);
+        else if (arg == "--textconv-step" && i + 4 < argc)
+        {
+            return RunPlainTextStep(argv[i + 1], (size_t)strtoul(argv[i + 2], nullptr, 10), argv[i + 3], argv[i + 4],
+                                    plan.options.dCapSeconds);
         }
         else if (arg == "--notes" && bHasValue)
             plan.notes = ParseSizes(argv[++i]);
@@ -467,5 +586,6 @@ int main(int argc, char** argv)
     bOk = RunTiff(plan) && bOk;
     bOk = RunCrypt(plan) && bOk;
     bOk = RunFind(plan) && bOk;
+    bOk = RunTextConv(plan) && bOk;
     return bOk ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CLog.h"
 #include "core/CQlcAppServices.h"
+#include "core/CRtfNestingGuard.h"
 #include "core/res/CoreRes.h"
 
 #include "framework/base/AfxLibrary.h"
@@ -110,6 +111,24 @@ void AppendString(std::vector<char>& block, const CString& str)
 {
     block.insert(block.end(), (LPCSTR)str, (LPCSTR)str + str.GetLength());
     block.push_back('\0');
+}
+
+// Reads a whole open file through a nesting guard and goes back to its start.
+BOOL IsWithinNestingDepth(CFile& file)
+{
+    CRtfNestingGuard guard;
+    std::vector<BYTE> buffer(65536);
+    for (;;)
+    {
+        const UINT nRead = file.Read(buffer.data(), (UINT)buffer.size());
+        if (nRead == 0)
+            break;
+        guard.Pass(buffer.data(), nRead);
+        if (guard.IsTooDeep())
+            break;
+    }
+    file.SeekToBegin();
+    return !guard.IsTooDeep();
 }
 
 // Reads the converters of one direction from its key (none when the key
@@ -520,6 +539,13 @@ BOOL CTextConvLib::DoMSConvExport(CTextConverter& converter, LPCSTR lpszSource, 
         TRACE0("The RTF file to convert cannot be opened\n");
         return FALSE;
     }
+    // A converter reads RTF as the RichEdit control does; nesting deeper than
+    // the control takes is not handed to it.
+    if (!IsWithinNestingDepth(source))
+    {
+        g_log.WriteLine("WARNING: An RTF file nests its groups too deeply to be converted.");
+        return FALSE;
+    }
     const ULONGLONG ullLength = source.GetLength();
     long nResult;
     {
@@ -538,7 +564,14 @@ HWND CTextConvLib::CreateHiddenRichEdit()
     HWND hWnd = CreateWindowExA(WS_EX_TOPMOST, s_szRichEditClass, "", WS_POPUP | ES_MULTILINE, 0, 0, 0, 0,
                                 QlcApp().GetMainWindow(), nullptr, GetModuleHandleA(nullptr), nullptr);
     if (hWnd == nullptr)
+    {
         TRACE("The hidden RichEdit window cannot be created (error %lu)\n", GetLastError());
+        return nullptr;
+    }
+    // No word wrap: wrapped to a window 0 pixels wide, every word of a long
+    // line became a line of its own, laid out again for each one, which cost
+    // time and memory growing with the square of the line.
+    SendMessageA(hWnd, EM_SETTARGETDEVICE, 0, 1);
     return hWnd;
 }
 
@@ -611,10 +644,14 @@ BOOL CTextConvLib::RtfToText(LPCSTR lpszSource, LPCSTR lpszTarget)
     const HWND hWnd = window.get();
 
     SendMessageA(hWnd, EM_EXLIMITTEXT, 0, s_lTextLimit);
+    // RTF nesting deeper than the control takes would end the program.
+    CRtfNestingGuard::CGuardedStream stream(&CTextConvLib::StreamInCallback, (DWORD_PTR)&source);
     EDITSTREAM es = {};
-    es.dwCookie = (DWORD_PTR)&source;
-    es.pfnCallback = &CTextConvLib::StreamInCallback;
+    es.dwCookie = (DWORD_PTR)&stream;
+    es.pfnCallback = &CRtfNestingGuard::StreamInCallback;
     SendMessageA(hWnd, EM_STREAMIN, SF_RTF, (LPARAM)&es);
+    if (stream.guard.IsTooDeep())
+        g_log.WriteLine("WARNING: An RTF file nests its groups too deeply to be converted to text.");
     if (es.dwError != 0)
     {
         TRACE("Streaming the RTF into RichEdit failed (%lu)\n", es.dwError);

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -15,7 +18,7 @@ const char* const s_skippedDestinations[] = {
     "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
     "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles",
     "filetbl", "revtbl", "pgdsctbl", "bkmkstart", "bkmkend", "shp", "nonshppict", "mmathPr",
-    "pntext", "pntxta", "pntxtb", "listtext",
+    "pntext", "pntxta", "pntxtb", "listtext", "pn",
 };
 
 bool IsSkippedDestination(const std::string& strWord)
@@ -43,10 +46,18 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
+// Characters that start a block when they open a line: headings, list
+// bullets, quotes, setext underlines and code fences.
+bool IsBlockStart(char c)
+{
+    return c == '#' || c == '-' || c == '+' || c == '>' || c == '=' || c == '`' || c == '~';
+}
+
 } // namespace
 
 CRtfToMarkdown::CRtfToMarkdown(unsigned int nCodePage)
-    : m_nCodePage(nCodePage), m_state{ false, false, 24, false, 1 }, m_nPendingSkip(0)
+    : m_nCodePage(nCodePage), m_state{ false, false, 24, false, 1, false, false }, m_nUnkeptDepth(0),
+      m_nPendingSkip(0), m_para{ 0, listNone, 1, '.' }, m_bLastWasItem(false)
 {
 }
 
@@ -56,10 +67,14 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
     if (strRtf.compare(0, 5, "{\\rtf") != 0)
         return false;
 
-    m_state = CState{ false, false, 24, false, 1 };
+    m_state = CState{ false, false, 24, false, 1, false, false };
     m_stack.clear();
+    m_nUnkeptDepth = 0;
     m_nPendingSkip = 0;
     m_paragraph.clear();
+    m_para = CParagraph{ 0, listNone, 1, '.' };
+    m_levels.clear();
+    m_bLastWasItem = false;
     m_strOut.clear();
 
     bool bDestinationStart = false; // just after "{\*" or "{"
@@ -70,6 +85,16 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
         const char c = strRtf[i];
         if (c == '{')
         {
+            // Groups past any real document's depth share the state of the
+            // deepest one kept: the stack stays small whatever the input.
+            if (m_stack.size() >= kMaxKeptDepth)
+            {
+                ++m_nUnkeptDepth;
+                m_nPendingSkip = 0;
+                bDestinationStart = true;
+                ++i;
+                continue;
+            }
             m_stack.push_back(m_state);
             m_nPendingSkip = 0;
             bDestinationStart = true;
@@ -78,6 +103,14 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
         }
         if (c == '}')
         {
+            if (m_nUnkeptDepth > 0)
+            {
+                --m_nUnkeptDepth;
+                m_nPendingSkip = 0;
+                bDestinationStart = false;
+                ++i;
+                continue;
+            }
             if (!m_stack.empty())
             {
                 m_state = m_stack.back();
@@ -131,17 +164,24 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
             i = j;
             if (bDestinationStart && IsSkippedDestination(strWord))
                 m_state.bSkip = true;
+            if (bDestinationStart && strWord == "pn")
+                m_state.bNumbering = true;
+            else if (bDestinationStart && strWord == "pntxta")
+                m_state.bTextAfter = true;
             bDestinationStart = false;
             ControlWord(strWord, bHasParam, nParam);
             continue;
         }
 
         i += 2;
+        bool bNameFollows = false;
         switch (d)
         {
         case '*':
-            // An optional destination: none of them carries text we keep.
+            // An optional destination: none of them carries text we keep; its
+            // name follows.
             m_state.bSkip = true;
+            bNameFollows = true;
             break;
         case '\'':
             if (i + 2 <= n)
@@ -174,7 +214,7 @@ bool CRtfToMarkdown::Convert(const std::string& strRtf, std::string& strMarkdown
         default:
             break; // optional hyphens, formulas and the like
         }
-        bDestinationStart = false;
+        bDestinationStart = bDestinationStart && bNameFollows;
     }
     EndParagraph();
     strMarkdown = m_strOut;
@@ -205,8 +245,22 @@ void CRtfToMarkdown::ControlWord(const std::string& strWord, bool bHasParam, int
             m_nPendingSkip = m_state.nUnicodeSkip;
         }
     }
+    else if (m_state.bNumbering)
+    {
+        // RichEdit's paragraph numbering: bullets, or numbers from a start.
+        if (strWord == "pnlvlblt")
+            m_para.nList = listBullet;
+        else if (strWord == "pnlvlbody")
+            m_para.nList = listNumber;
+        else if (strWord == "pnstart" && bHasParam)
+            m_para.nStart = nParam;
+    }
     else if (m_state.bSkip)
         return;
+    else if (strWord == "pard")
+        m_para = CParagraph{ 0, listNone, 1, '.' };
+    else if (strWord == "li")
+        m_para.nLeft = bHasParam ? nParam : 0;
     else if (strWord == "par" || strWord == "sect" || strWord == "page" || strWord == "row")
         EndParagraph();
     else if (strWord == "line")
@@ -236,6 +290,8 @@ void CRtfToMarkdown::AddText(char c)
         --m_nPendingSkip;
         return;
     }
+    if (m_state.bTextAfter && (c == '.' || c == ')'))
+        m_para.chAfter = c;
     if (m_state.bSkip)
         return;
     if (m_paragraph.empty() || m_paragraph.back().bBold != m_state.bBold ||
@@ -268,19 +324,34 @@ void CRtfToMarkdown::AddUnicode(int nCode)
     m_nPendingSkip = nPending;
 }
 
-std::string CRtfToMarkdown::Escape(const std::string& strText, bool bParagraphStart)
+std::string CRtfToMarkdown::Escape(const std::string& strText, bool& bLineStart)
 {
     std::string strOut;
+    size_t nEscapeAt = std::string::npos; // the '.' or ')' of a number opening a line
     for (size_t i = 0; i < strText.size(); ++i)
     {
         const char c = strText[i];
-        const bool bLineStart = i == 0 ? bParagraphStart : strText[i - 1] == '\n';
-        if (c == '\\' || c == '*' || c == '_' || (c == '#' && bLineStart))
+        if (bLineStart && IsDigit(c))
+        {
+            size_t j = i;
+            while (j < strText.size() && IsDigit(strText[j]))
+                ++j;
+            if (j < strText.size() && (strText[j] == '.' || strText[j] == ')'))
+                nEscapeAt = j;
+        }
+        if (c == '\\' || c == '*' || c == '_' || i == nEscapeAt || (bLineStart && IsBlockStart(c)))
             strOut += '\\';
         if (c == '\n')
+        {
             strOut += "\\\r\n"; // a hard line break
+            bLineStart = true;
+        }
         else
+        {
             strOut += c;
+            // Up to three blanks may come before a block's mark.
+            bLineStart = bLineStart && IsSpace(c);
+        }
     }
     return strOut;
 }
@@ -316,8 +387,18 @@ void CRtfToMarkdown::EndParagraph()
     if (runs.empty())
         return; // Markdown has no empty paragraphs
 
-    if (!m_strOut.empty())
+    // The items of a list follow each other line by line; another list and
+    // anything else stand apart, and anything else ends the lists.
+    const bool bItem = m_para.nList != listNone;
+    bool bNewList = false;
+    std::string strMarker;
+    if (bItem)
+        strMarker = ListMarker(bNewList);
+    else
+        m_levels.clear();
+    if (!m_strOut.empty() && !(bItem && m_bLastWasItem && !bNewList))
         m_strOut += "\r\n";
+    m_bLastWasItem = bItem;
 
     // All bold at a heading size: a heading of the level of its smallest text.
     bool bHeading = true;
@@ -340,7 +421,7 @@ void CRtfToMarkdown::EndParagraph()
             nMinSize = run.nSize;
     }
     int nLevel = 0;
-    if (bHeading)
+    if (bHeading && !bItem)
     {
         for (int k = 0; k < 3 && nLevel == 0; ++k)
         {
@@ -355,13 +436,50 @@ void CRtfToMarkdown::EndParagraph()
         for (CRun& run : runs)
             run.bBold = false; // the heading says it
     }
+    else if (bItem)
+    {
+        m_strOut += strMarker;
+    }
     WriteRuns(runs);
     m_strOut += "\r\n";
 }
 
+std::string CRtfToMarkdown::ListMarker(bool& bNewList)
+{
+    // The level from the left indent, at most one deeper than the list before.
+    const int nIndentLevel = m_para.nLeft >= CMarkdownToRtf::kLevelIndent
+                                 ? m_para.nLeft / CMarkdownToRtf::kLevelIndent - 1
+                                 : 0;
+    const size_t nLevel = std::min((size_t)nIndentLevel, m_levels.size());
+    if (m_levels.size() > nLevel + 1)
+        m_levels.resize(nLevel + 1);
+    const size_t nIndent = nLevel > 0 ? m_levels[nLevel - 1].nContent : 0;
+
+    const bool bNumbered = m_para.nList == listNumber;
+    const bool bSameList = m_levels.size() == nLevel + 1 && m_levels[nLevel].bNumbered == bNumbered &&
+                           (!bNumbered || (m_levels[nLevel].nStart == m_para.nStart &&
+                                           m_levels[nLevel].chAfter == m_para.chAfter));
+    bNewList = !bSameList && nLevel == 0;
+    if (bSameList)
+    {
+        ++m_levels[nLevel].nNumber;
+    }
+    else
+    {
+        m_levels.resize(nLevel);
+        m_levels.push_back(CListLevel{ 0, bNumbered, m_para.nStart, m_para.chAfter, m_para.nStart });
+    }
+    CListLevel& level = m_levels[nLevel];
+    const std::string strMarker = bNumbered ? std::to_string(level.nNumber) + level.chAfter + ' ' : "- ";
+    level.nContent = nIndent + strMarker.size();
+    return std::string(nIndent, ' ') + strMarker;
+}
+
 void CRtfToMarkdown::WriteRuns(const std::vector<CRun>& runs)
 {
-    bool bFirst = true;
+    // The text after a heading's hashes or an item's marker is read as if it
+    // opened the line.
+    bool bLineStart = true;
     for (const CRun& run : runs)
     {
         // Emphasis markers must touch text: white space goes outside them.
@@ -380,11 +498,18 @@ void CRtfToMarkdown::WriteRuns(const std::vector<CRun>& runs)
             if (run.bItalic)
                 strMarker += "*";
         }
-        m_strOut += Escape(run.text.substr(0, nStart), false);
-        m_strOut += strMarker;
-        m_strOut += Escape(strCore, bFirst && nStart == 0 && strMarker.empty());
-        m_strOut += strMarker;
-        m_strOut += Escape(run.text.substr(nEnd), false);
-        bFirst = false;
+        m_strOut += Escape(run.text.substr(0, nStart), bLineStart);
+        if (!strMarker.empty())
+        {
+            m_strOut += strMarker;
+            bLineStart = false;
+        }
+        m_strOut += Escape(strCore, bLineStart);
+        if (!strMarker.empty())
+        {
+            m_strOut += strMarker;
+            bLineStart = false;
+        }
+        m_strOut += Escape(run.text.substr(nEnd), bLineStart);
     }
 }

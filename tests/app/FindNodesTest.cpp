@@ -510,6 +510,35 @@ TEST_F(FindNodesTest, ANotebookClosedAfterTheSearchTakesItsResultsAlong)
     EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(FindNodesTest, NotesNestedDeeperThanTheEditorTakesAreSearchedAndOpenedWithoutHarm)
+{
+    // Groups nested past what the note editor takes: the search reads the
+    // text; opening the note from the results says it cannot be loaded.
+    CNotebookBuilder builder;
+    for (int nDepth : { 600, 100000 })
+    {
+        std::string rtf = "{\\rtf1\\ansi start ";
+        for (int i = 1; i < nDepth; ++i)
+            rtf += "{\\b ";
+        rtf += "needle" + std::to_string(nDepth);
+        rtf += std::string((size_t)nDepth - 1, '}') + " end}";
+        builder.Note(("Deep " + std::to_string(nDepth)).c_str(), 0, rtf.c_str());
+    }
+    builder.Note("Plain", 0, "{\\rtf1\\ansi needle600 in a plain note\\par}");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    ASSERT_NE(nullptr, OpenFind());
+    EXPECT_EQ(InTableOrder(pDoc, { "Deep 600", "Plain" }), Find("needle600", kAll, kContent));
+    EXPECT_EQ("Deep 100000", Find("needle100000", kAll, kContent));
+    EXPECT_TRUE(TakeMessages().empty());
+
+    SelectRow(0);
+    m_pDlg->GoToResult(CFindNodesDlg::dirForward);
+    EXPECT_EQ((std::vector<std::string>{ "Warning: Could not load node data." }), TakeMessages());
+    EXPECT_EQ(nullptr, FrameOf(pDoc)->GetRichEditView());
+    EXPECT_FALSE(pDoc->IsModified());
+}
+
 TEST_F(FindNodesTest, ANodeDeletedAfterItWasFoundIsReportedWhenOpened)
 {
     CQuillcrestDoc* pDoc = OpenRecipes();

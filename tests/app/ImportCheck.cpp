@@ -15,6 +15,12 @@
 //   qlcimportcheck check-rtf <notebook> <folder>
 //       every .rtf file of <folder> is one note of the notebook named after
 //       it, in the folder "Letters", holding its word
+//   qlcimportcheck text <file> <bytes>
+//       plain text of <bytes> in one line: words of 1 to 9 letters, the
+//       last one "omega"
+//   qlcimportcheck note <notebook> <file>
+//       the notebook holds one note named after the text <file> (with or
+//       without its extension), RTF holding the file's whole text
 //
 // Exit status 0 when all holds, 1 when something does not, 2 on bad use or
 // an unreadable notebook.
@@ -302,6 +308,79 @@ int CheckRtf(LPCSTR lpszNotebook, const std::string& strFolder)
     return nWrong == 0 && nFiles > 0 ? 0 : 1;
 }
 
+int MakeText(LPCSTR lpszPath, size_t nBytes)
+{
+    if (nBytes < 16)
+        return 2;
+    std::string strText;
+    unsigned int nSeed = 7;
+    while (strText.size() + 16 < nBytes)
+    {
+        nSeed = nSeed * 1103515245u + 12345u;
+        const size_t nLength = 1 + (nSeed >> 16) % 9;
+        for (size_t i = 0; i < nLength; ++i)
+            strText += (char)('a' + (nSeed >> (i + 3)) % 26);
+        strText += ' ';
+    }
+    // The last word fills the text to its size.
+    strText += std::string(nBytes - strText.size() - 5, 'z') + "omega";
+    FILE* f = std::fopen(lpszPath, "wb");
+    if (f == nullptr || std::fwrite(strText.data(), 1, strText.size(), f) != strText.size())
+        return 2;
+    std::fclose(f);
+    return 0;
+}
+
+int CheckNote(LPCSTR lpszNotebook, const std::string& strFile)
+{
+    CQuillcrestDoc doc;
+    if (!doc.Data_OpenNotebookFile(lpszNotebook) || doc.Data_ReadFile() != 1)
+    {
+        std::fprintf(stderr, "qlcimportcheck: %s does not read as a notebook\n", lpszNotebook);
+        return 2;
+    }
+    const Bytes text = ReadAll(strFile.c_str());
+    const std::string strName = strFile.substr(strFile.find_last_of("\\/") + 1);
+    const std::string strTitle = strName.substr(0, strName.rfind('.'));
+    std::vector<DWORD> found;
+    {
+        CQlcDocLock::CScoped lock(doc.GetLock());
+        const CQlcNodeMap& nodes = doc.GetNodeTable(lock);
+        for (const CQlcNodeMap::CPair* p = nodes.PGetFirstAssoc(); p != nullptr; p = nodes.PGetNextAssoc(p))
+        {
+            const bool bNamed = p->value.strName == strName.c_str() || p->value.strName == strTitle.c_str();
+            if (p->value.nType == QLC_NODE_NOTE && bNamed)
+                found.push_back(p->key);
+        }
+    }
+    if (found.size() != 1 || text.empty())
+    {
+        std::fprintf(stderr, "qlcimportcheck: %d notes named after %s (of %d bytes)\n", (int)found.size(),
+                     strName.c_str(), (int)text.size());
+        return 1;
+    }
+    bool bDamaged = false;
+    const Bytes stored = ReadNode(doc, found[0], bDamaged);
+    // RTF writers may break their lines anywhere: the text is looked for
+    // without them.
+    std::string strRtf;
+    for (BYTE b : stored)
+    {
+        if (b != '\r' && b != '\n')
+            strRtf += (char)b;
+    }
+    const std::string strText(text.begin(), text.end());
+    if (bDamaged || strRtf.compare(0, 5, "{\\rtf") != 0 || strRtf.find(strText) == std::string::npos)
+    {
+        std::fprintf(stderr, "qlcimportcheck: the note %s does not hold the text of the file (%d bytes of RTF)\n",
+                     strName.c_str(), (int)stored.size());
+        return 1;
+    }
+    std::printf("qlcimportcheck: the note %s holds all %d bytes of its text in %d bytes of RTF\n", strName.c_str(),
+                (int)text.size(), (int)stored.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,9 +394,15 @@ int main(int argc, char** argv)
         return MakeRtf(argv[2], argv[3], std::atoi(argv[4]));
     if (strVerb == "check-rtf" && argc == 4)
         return CheckRtf(argv[2], argv[3]);
+    if (strVerb == "text" && argc == 4)
+        return MakeText(argv[2], (size_t)std::strtoul(argv[3], nullptr, 10));
+    if (strVerb == "note" && argc == 4)
+        return CheckNote(argv[2], argv[3]);
     std::fprintf(stderr, "usage: qlcimportcheck make <notebook> <folder> <notes> <files>\n"
                          "       qlcimportcheck check <notebook> <folder> <notes>\n"
                          "       qlcimportcheck make-rtf <notebook> <folder> <files>\n"
-                         "       qlcimportcheck check-rtf <notebook> <folder>\n");
+                         "       qlcimportcheck check-rtf <notebook> <folder>\n"
+                         "       qlcimportcheck text <file> <bytes>\n"
+                         "       qlcimportcheck note <notebook> <file>\n");
     return 2;
 }

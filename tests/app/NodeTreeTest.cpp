@@ -492,6 +492,50 @@ TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
     EXPECT_TRUE(TakeMessages().empty());
 }
 
+TEST_F(NodeTreeTest, ANoteNestedDeeperThanTheEditorTakesIsNeverShownAndASaveKeepsItsBytes)
+{
+    // 600 groups deep: the editor control would bring the program down.
+    std::string deep = "{\\rtf1\\ansi Years ";
+    for (int i = 1; i < 600; ++i)
+        deep += "{\\i ";
+    deep += "of notes" + std::string(599, '}') + "}";
+    const CString strPath = Path("deep.qlc");
+    {
+        CNotebookBuilder builder;
+        builder.Note("Intact", 0, kNoteRtf);
+        builder.Note("Deep", 0, deep.c_str());
+        ASSERT_TRUE(builder.Save(strPath));
+        builder.doc.Data_ReleaseFiles();
+    }
+    const std::string payload = StoredBytes(ReadFileBytes(strPath), "Deep");
+    ASSERT_FALSE(payload.empty());
+
+    CQuillcrestDoc* pDoc = Open(strPath);
+    ASSERT_NE(nullptr, pDoc);
+    EXPECT_TRUE(TakeMessages().empty());
+    CChildFrame* pFrame = FrameOf(pDoc);
+
+    // Opened as the user opens it: told, the process goes on, nothing to type into.
+    UserClickItem(*TreeOf(pDoc), "Deep", TRUE);
+    EXPECT_EQ((std::vector<std::string>{ "Warning: Could not load node data." }), TakeMessages());
+    EXPECT_EQ(nullptr, pFrame->GetRichEditView());
+    EXPECT_EQ(pFrame->GetBlankView(), pFrame->GetContentView());
+    EXPECT_FALSE(pDoc->IsModified());
+
+    // Another note is edited and the notebook saved.
+    CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
+    ASSERT_NE(nullptr, pView);
+    CUserInput::Type("more ");
+    pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_FALSE(pDoc->IsModified());
+
+    // The deep note keeps its stored bytes and its text; the edit is there too.
+    EXPECT_EQ(payload, StoredBytes(ReadFileBytes(strPath), "Deep"));
+    EXPECT_EQ(deep, ReadPayload(pDoc, NodeIdByName(pDoc, "Deep")));
+    EXPECT_NE(std::string::npos, ReadPayload(pDoc, NodeIdByName(pDoc, "Intact")).find("more Hello tree"));
+}
+
 TEST_F(NodeTreeTest, AnEncryptedNodeAsksForItsPasswordEachVisit)
 {
     ASSERT_TRUE(app.m_cryptHandler.Load());

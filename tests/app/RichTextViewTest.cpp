@@ -9,6 +9,8 @@
 #include "app/res/Resource.h"
 
 #include "core/CQlcNode.h"
+#include "core/CQlcNodeData.h"
+#include "core/CRtfNestingGuard.h"
 
 #include "framework/docview/CDocTemplate.h"
 #include "framework/ui/CFindReplaceDialog.h"
@@ -208,6 +210,94 @@ TEST_F(RichTextViewTest, ALongNoteLoadsWhole)
     EXPECT_NE(std::string::npos, PlainText(Ctrl()).find("890\rEND"));
     EXPECT_GE(Ctrl().GetLimitText(), 2000 * 62);
     EXPECT_FALSE(Ctrl().GetModify());
+}
+
+TEST_F(RichTextViewTest, ANoteNestedAsDeepAsTheControlTakesLoadsAndOneLevelMoreIsRefused)
+{
+    // The deepest nesting the control takes without harm, formatting
+    // changing at each level: shown whole.
+    const auto nested = [](int nDepth) {
+        std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 top ";
+        for (int i = 1; i < nDepth; ++i)
+            rtf += (i % 2) ? "{\\b " : "{\\i ";
+        rtf += "DEEP";
+        return rtf + std::string((size_t)nDepth - 1, '}') + " end\\par}";
+    };
+    CQuillcrestDoc* pDoc = OpenWithNote(nested(CRtfNestingGuard::kMaxDepth).c_str());
+    ASSERT_NE(nullptr, pDoc);
+    EXPECT_EQ("top DEEP end", PlainText(Ctrl()).substr(0, 12));
+    EXPECT_TRUE(FormatOf(4, 8).dwEffects & CFE_BOLD);
+    EXPECT_FALSE(FormatOf(9, 12).dwEffects & CFE_BOLD);
+    EXPECT_FALSE(Ctrl().GetModify());
+    EXPECT_TRUE(TakeMessages().empty());
+
+    // One level more: not loaded, and nothing of it can be saved over it.
+    const std::string deeper = nested(CRtfNestingGuard::kMaxDepth + 1);
+    DWORD dwDeeper = 0;
+    {
+        CQlcNode node;
+        ASSERT_TRUE(node.Create(pDoc, QLC_NODE_NOTE, "Deeper", 0));
+        dwDeeper = node.GetId();
+        CQlcNodeData* pData = node.GetDataForWrite(TRUE);
+        ASSERT_NE(nullptr, pData);
+        pData->Put((const BYTE*)deeper.data(), (UINT)deeper.size());
+        ASSERT_TRUE(pData->Flush());
+    }
+    EXPECT_FALSE(m_pFrame->DisplayNode(TRUE, dwDeeper));
+    EXPECT_EQ((std::vector<std::string>{ "Warning: Could not load node data." }), TakeMessages());
+    EXPECT_EQ(nullptr, m_pFrame->GetRichEditView());
+    EXPECT_EQ(deeper, ReadPayload(pDoc, dwDeeper));
+}
+
+TEST_F(RichTextViewTest, ANoteWithAParagraphTooLongToWrapInTimeIsShownUnwrapped)
+{
+    // Wine's control lays a paragraph out again for each of its lines: a
+    // long paragraph wrapped to the window took minutes and gigabytes.
+    app.m_settings.m_nWordWrap = 1;
+    const auto paragraph = [](long lChars) {
+        std::string text;
+        for (int i = 0; (long)text.size() < lChars; ++i)
+            text += "word" + std::to_string(i % 10) + " ";
+        return text.substr(0, (size_t)lChars);
+    };
+    const std::string strLong = paragraph(20000);
+    const std::string strRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + strLong + "\\par short\\par}";
+    CQuillcrestDoc* pDoc = OpenWithNote(strRtf.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    const BOOL bSlow = CQlcRichEditViewEx::WrapsLongParagraphsSlowly();
+    EXPECT_EQ(bSlow ? CRichEditView::WrapNone : CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_EQ(bSlow, m_pView->IsShownUnwrapped());
+    EXPECT_EQ(strLong + "\rshort", PlainText(Ctrl()).substr(0, strLong.size() + 6));
+    EXPECT_FALSE(Ctrl().GetModify());
+    // The options do not wrap it either.
+    m_pMainFrame->BroadcastOptionsChanged();
+    EXPECT_EQ(bSlow ? CRichEditView::WrapNone : CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+
+    // Another note wraps again; so does one whose longest paragraph is just
+    // short enough.
+    ASSERT_TRUE(m_pFrame->DisplayNode(TRUE, m_dwOther));
+    m_pView = m_pFrame->GetRichEditView();
+    ASSERT_NE(nullptr, m_pView);
+    EXPECT_EQ(CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_FALSE(m_pView->IsShownUnwrapped());
+    const long lMax = CQlcRichEditViewEx::kMaxWrappedParagraph;
+    const std::string strAtLimit = "{\\rtf1\\ansi " + paragraph(lMax) + "\\par " + paragraph(lMax) + "\\par}";
+    DWORD dwAtLimit = 0;
+    {
+        CQlcNode node;
+        ASSERT_TRUE(node.Create(pDoc, QLC_NODE_NOTE, "At the limit", 0));
+        dwAtLimit = node.GetId();
+        CQlcNodeData* pData = node.GetDataForWrite(TRUE);
+        ASSERT_NE(nullptr, pData);
+        pData->Put((const BYTE*)strAtLimit.data(), (UINT)strAtLimit.size());
+        ASSERT_TRUE(pData->Flush());
+    }
+    ASSERT_TRUE(m_pFrame->DisplayNode(TRUE, dwAtLimit));
+    m_pView = m_pFrame->GetRichEditView();
+    ASSERT_NE(nullptr, m_pView);
+    EXPECT_EQ(CRichEditView::WrapToWindow, m_pView->m_nWordWrap);
+    EXPECT_GE(Ctrl().GetTextLengthEx(), 2 * lMax);
+    EXPECT_TRUE(TakeMessages().empty());
 }
 
 TEST_F(RichTextViewTest, AFailedSaveKeepsTheNoteOnScreenAndModifiedAndSaysSo)

@@ -1,6 +1,7 @@
 // Converting files to RTF and back: RTF copies, plain text through RichEdit,
 // and the converter DLLs registered on the machine (our Markdown converter
 // and a probe converter that refuses or misbehaves on request).
+#include "core/CRtfNestingGuard.h"
 #include "core/CTextConvLib.h"
 
 #include "outside/textconv/TextConvApi.h"
@@ -145,6 +146,36 @@ std::string LongPlainText()
     return strText;
 }
 
+// Words of 1 to 9 letters, one line of nBytes without a break, ending in
+// "omega".
+std::string OneLineOfWords(size_t nBytes)
+{
+    std::string strText;
+    unsigned int nSeed = 7;
+    while (strText.size() + 16 < nBytes)
+    {
+        nSeed = nSeed * 1103515245u + 12345u;
+        const size_t nLength = 1 + (nSeed >> 16) % 9;
+        for (size_t i = 0; i < nLength; ++i)
+            strText += (char)('a' + (nSeed >> (i + 3)) % 26);
+        strText += ' ';
+    }
+    // The last word fills the line to its size.
+    return strText + std::string(nBytes - strText.size() - 5, 'z') + "omega";
+}
+
+// RTF whose innermost text lies nDepth groups deep.
+std::string NestedRtf(int nDepth)
+{
+    std::string s = "{\\rtf1\\ansi a";
+    for (int i = 1; i < nDepth; ++i)
+        s += "{\\b ";
+    s += "DEEP";
+    for (int i = 1; i < nDepth; ++i)
+        s += "}";
+    return s + " z}";
+}
+
 class TextConvImportTest : public ::testing::Test
 {
 protected:
@@ -216,6 +247,26 @@ TEST_F(TextConvImportTest, RegisteredMarkdownConverterConvertsBothWays)
     const CString strAgain = m_dir.Path("again.rtf");
     ASSERT_TRUE(m_lib.ExportFile((int)nImport, TRUE, strSource, strAgain));
     EXPECT_EQ(strRtf, ReadText(strAgain));
+}
+
+TEST_F(TextConvImportTest, MarkdownListsComeBackAfterTheNoteWentThroughRichEdit)
+{
+    // The items keep their lines in the control, which writes its own
+    // bullets and numbers back; the export reads them as list items again.
+    m_registration.Add(TRUE, "QlcTest Markdown", "Markdown", "md", m_strMarkdownDll);
+    m_registration.Add(FALSE, "QlcTest Markdown", "Markdown", "md", m_strMarkdownDll);
+    Load();
+    const char kLists[] = "Shopping:\r\n\r\n- item one\r\n- item two\r\n\r\n1. first\r\n2. second\r\n";
+    const CString strSource = m_dir.Path("lists.md");
+    WriteText(strSource, kLists);
+    ASSERT_TRUE(m_lib.ImportFile(strSource, m_strTarget));
+    const std::string strEdited = ThroughRichEdit(ReadText(m_strTarget));
+    const CString strEditedPath = m_dir.Path("edited.rtf");
+    WriteText(strEditedPath, strEdited);
+    const CString strBack = m_dir.Path("back.md");
+    const INT_PTR nExport = FindConverter(m_lib.GetExportConverters(), "Markdown");
+    ASSERT_TRUE(m_lib.ExportFile((int)nExport, FALSE, strEditedPath, strBack));
+    EXPECT_EQ(kLists, ReadText(strBack)) << strEdited;
 }
 
 TEST_F(TextConvImportTest, RejectingConverterIsPassedOverAndReleased)
@@ -393,6 +444,64 @@ TEST_F(TextConvImportTest, PlainTextBecomesRtfInTheImportFontAndStreamsBack)
     EXPECT_NE(std::string::npos, strSmall.find("\\fs28"));
     ASSERT_TRUE(m_lib.ExportFile(1, FALSE, m_strTarget, strBack));
     EXPECT_EQ("one\ttwo\r\nthree", ReadText(strBack));
+}
+
+TEST_F(TextConvImportTest, OneLongLineOfPlainTextConvertsWholeBothWays)
+{
+    // 64 KB without a line break: every word used to be laid out as a line
+    // of its own in the hidden control, at a cost growing with the square.
+    Load();
+    const std::string strText = OneLineOfWords(65536);
+    ASSERT_EQ(65536u, strText.size());
+    ASSERT_EQ(std::string::npos, strText.find('\n'));
+    const CString strSource = m_dir.Path("line.txt");
+    WriteText(strSource, strText);
+    ASSERT_TRUE(m_lib.ImportFile(strSource, m_strTarget));
+    const std::string strRtf = ReadText(m_strTarget);
+    EXPECT_EQ(0u, strRtf.find("{\\rtf1"));
+    // The whole line as one run of text (the RTF's own line breaks aside).
+    std::string strJoined;
+    for (char c : strRtf)
+    {
+        if (c != '\r' && c != '\n')
+            strJoined += c;
+    }
+    EXPECT_NE(std::string::npos, strJoined.find(strText));
+
+    // Back to text through the other hidden control.
+    const CString strBack = m_dir.Path("back.txt");
+    ASSERT_TRUE(m_lib.ExportFile(1, FALSE, m_strTarget, strBack));
+    EXPECT_EQ(strText, ReadText(strBack));
+}
+
+TEST_F(TextConvImportTest, RtfNestedTooDeeplyIsNeitherConvertedNorPassedToAConverter)
+{
+    m_registration.Add(FALSE, "QlcTest Markdown", "Markdown", "md", m_strMarkdownDll);
+    Load();
+    const INT_PTR nMarkdown = FindConverter(m_lib.GetExportConverters(), "Markdown");
+    ASSERT_GE(nMarkdown, 2);
+    const CString strDeep = m_dir.Path("deep.rtf");
+    const CString strOut = m_dir.Path("out.txt");
+    // As deep as the control takes: converted.
+    WriteText(strDeep, NestedRtf(CRtfNestingGuard::kMaxDepth));
+    ASSERT_TRUE(m_lib.ExportFile(1, FALSE, strDeep, strOut));
+    EXPECT_EQ("aDEEP z", ReadText(strOut));
+    ASSERT_TRUE(m_lib.ExportFile((int)nMarkdown, FALSE, strDeep, strOut));
+    EXPECT_EQ("a**DEEP** z\r\n", ReadText(strOut));
+
+    // Deeper: refused by the plain-text converter and never handed to the
+    // converter DLL; the process lives on.
+    for (int nDepth : { CRtfNestingGuard::kMaxDepth + 1, 600 })
+    {
+        WriteText(strDeep, NestedRtf(nDepth));
+        WriteText(strOut, "untouched");
+        EXPECT_FALSE(m_lib.ExportFile(1, FALSE, strDeep, strOut)) << nDepth;
+        EXPECT_FALSE(m_lib.ExportFile((int)nMarkdown, FALSE, strDeep, strOut)) << nDepth;
+        EXPECT_EQ("untouched", ReadText(strOut)) << nDepth;
+    }
+    // Copied as RTF it stays what it is.
+    ASSERT_TRUE(m_lib.ExportFile(0, FALSE, strDeep, strOut));
+    EXPECT_EQ(NestedRtf(600), ReadText(strOut));
 }
 
 TEST_F(TextConvImportTest, PlainTextFailsWhenItsWindowCannotBeCreated)
