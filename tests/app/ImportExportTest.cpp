@@ -421,6 +421,12 @@ TEST_F(ImportExportTest, ANoteOpenedWhileItIsExportedIsSavedUnderItsOwnPassword)
         if (DYNAMIC_DOWNCAST(CSetPasswordDlg, pDlg) == nullptr)
             return;
         ++nPasswords;
+        // A note no longer under its password would refuse it for ever.
+        if (!CQlcNode(pDoc, dwId).CheckPassword("opensesame"))
+        {
+            ClickButton(pDlg, IDCANCEL);
+            return;
+        }
         ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "opensesame");
         ClickButton(pDlg, IDOK);
     });
