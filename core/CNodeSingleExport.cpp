@@ -42,10 +42,10 @@ BOOL CNodeSingleExport::ExportNode(DWORD dwNodeId)
     m_strNodeName = node.GetName();
 
     // The password is asked here, on the interface thread, and forgotten
-    // once the node is written. It is kept by this job and the handles it
-    // reads with: the notebook's record is shared with the windows that show
-    // the node, which stay usable during the dialogs, and is left alone.
-    // A password the record holds (the node is shown) is taken as it is now:
+    // once the node is written. Only this job and the handles it reads with
+    // keep it: the notebook's record is shared with the windows that show
+    // the node, which stay usable during the dialogs, and is left alone. One
+    // the record holds (the node is shown) is taken as it is now, since
     // leaving the node forgets it there.
     if (node.IsEncrypted())
     {
