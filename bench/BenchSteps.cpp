@@ -130,8 +130,9 @@ private:
 };
 
 // A message box during a run means a step went wrong: it is answered at once
-// and counted. Only the batch export asks on its own: a name that clashes
-// with a file already written is asked about, and kept.
+// and counted. Only the batch export asks on its own, about a file that was
+// there before (names that clash among the nodes are numbered apart); the
+// file is kept.
 class CBenchPrompts : public IAfxPromptHook
 {
 public:

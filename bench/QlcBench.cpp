@@ -575,8 +575,8 @@ int main(int argc, char** argv)
            "rebuilt keeping its top folders open;\nexpand all: every folder opened; close: the notebook window "
            "closed; export: the whole tree batch exported to an empty folder\nunder the processing dialog; export CPU: the "
            "processor time the program spent on it; floor: the same folders and files (names, sizes) made again\nby a "
-           "bare loop of CreateFile, WriteFile and CloseHandle, what the system alone costs; asked: names that\nclashed "
-           "and were asked about; load: the "
+           "bare loop of CreateFile, WriteFile and CloseHandle, what the system alone costs; asked: questions\nabout "
+           "replacing a file (none into an empty folder); load: the "
            "machine's one-minute load after the export;\ncore MB: peak working set after the core steps; peak MB: at "
            "the end\n");
     fflush(stdout);

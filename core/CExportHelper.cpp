@@ -38,9 +38,69 @@ LPCSTR DataExtension(BYTE nType)
     }
 }
 
+// The characters of a path as the system counts them: its 8-bit text
+// turned into the wide text the file system is given.
+int PathLength(LPCSTR lpszPath, int nBytes)
+{
+    if (nBytes <= 0)
+        return 0;
+    const int nWide = ::MultiByteToWideChar(CP_ACP, 0, lpszPath, nBytes, nullptr, 0);
+    return nWide > 0 ? nWide : nBytes;
+}
+
+// The key a name is compared by: upper case, as the file system compares.
+std::string NameKey(const CString& strName)
+{
+    std::string key = strName.str();
+    if (!key.empty())
+        ::CharUpperBuffA(&key[0], (DWORD)key.size());
+    return key;
+}
+
+// The name numbered: a file's before its extension ("a (2).rtf"), a
+// folder's at its end.
+CString NumberedName(const CString& strName, int nNumber, BOOL bFolder)
+{
+    CString strBase = strName;
+    CString strExtension;
+    if (!bFolder)
+    {
+        LPCSTR lpszName = strName;
+        LPCSTR lpszDot = nullptr;
+        for (LPCSTR p = lpszName; *p != '\0'; p = ::CharNextA(p))
+        {
+            if (*p == '.')
+                lpszDot = p;
+        }
+        if (lpszDot != nullptr && lpszDot != lpszName)
+        {
+            strBase = strName.Left((int)(lpszDot - lpszName));
+            strExtension = lpszDot;
+        }
+    }
+    CString strNumbered;
+    strNumbered.Format(AfxLoadText(IDS_QLC_EXPORT_NUMBERED), (LPCSTR)strBase, nNumber);
+    return strNumbered + strExtension;
+}
+
+// A path split after its last separator: the directory with it, the name.
+void SplitPath(const CString& strPath, CString& strDirectory, CString& strName)
+{
+    LPCSTR lpszPath = strPath;
+    int nSplit = 0;
+    for (LPCSTR p = lpszPath; *p != '\0'; p = ::CharNextA(p))
+    {
+        if (*p == '\\' || *p == '/')
+            nSplit = (int)(p - lpszPath) + 1;
+    }
+    strDirectory = strPath.Left(nSplit);
+    strName = strPath.Mid(nSplit);
+}
+
 } // namespace
 
-CExportHelper::CExportHelper(CQuillcrestDoc* pDoc, CNodeBatchProcess* pJob) : m_pJob(pJob), m_pDoc(pDoc)
+CExportHelper::CExportHelper(CQuillcrestDoc* pDoc, CNodeBatchProcess* pJob)
+    : m_pJob(pJob), m_pDoc(pDoc), m_bClaimed(FALSE), m_dwClaimedNode(0)
 {
 }
 
@@ -140,21 +200,40 @@ CString CExportHelper::MakeSafeFileName(LPCSTR lpszName)
 
 BOOL CExportHelper::FileExists(LPCSTR lpszPath)
 {
-    // Most targets are new. Asking for the attributes tells that without
-    // opening a handle, which costs the export two calls to the system per
-    // node; a path that is not there cannot be opened either.
-    if (::GetFileAttributesA(lpszPath) == INVALID_FILE_ATTRIBUTES)
+    // The attributes come from the folder: a file that cannot be opened for
+    // reading (held without sharing, or readable by nobody) is there all the
+    // same, and writing would replace it.
+    const DWORD dwAttributes = ::GetFileAttributesA(lpszPath);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES)
+        return (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    switch (::GetLastError())
     {
-        const DWORD dwError = ::GetLastError();
-        if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
-            return FALSE;
-    }
-    HANDLE hFile = ::CreateFileA(lpszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
         return FALSE;
-    ::CloseHandle(hFile);
-    return TRUE;
+    default:
+        // Refused for another reason: something may well be there, and a
+        // question costs less than a file replaced unasked.
+        return TRUE;
+    }
+}
+
+BOOL CExportHelper::IsPathTooLong(LPCSTR lpszPath, BOOL bFolder)
+{
+    if (lpszPath == nullptr)
+        return FALSE;
+    int nBytes = lstrlenA(lpszPath);
+    if (bFolder && nBytes > 0)
+    {
+        LPCSTR lpszLast = ::CharPrevA(lpszPath, lpszPath + nBytes);
+        if (lpszLast + 1 == lpszPath + nBytes && (*lpszLast == '\\' || *lpszLast == '/'))
+            --nBytes;
+    }
+    const int nMost = bFolder ? MAX_PATH - 12 - 1 : MAX_PATH - 1;
+    return PathLength(lpszPath, nBytes) > nMost;
 }
 
 // --- Writing ----------------------------------------------------------------------------
@@ -169,8 +248,9 @@ BOOL CExportHelper::ExportNode(DWORD dwNodeId, LPCSTR lpszDirectory)
         return FALSE;
     }
     // An encrypted node is unlocked by the interface thread, which owns
-    // the windows; the password is forgotten again afterwards.
-    BOOL bTyped = FALSE;
+    // the windows. The password stays on this handle: the notebook's record
+    // is shared with the windows that show the node, which the user may open
+    // meanwhile, and is never changed by an export.
     if (node.IsEncrypted() && !node.HasPassword())
     {
         CString strPassword;
@@ -181,14 +261,12 @@ BOOL CExportHelper::ExportNode(DWORD dwNodeId, LPCSTR lpszDirectory)
             m_strError = AfxLoadText(IDS_QLC_EXPORT_LOCKED);
             return FALSE;
         }
-        node.SetPassword(TRUE, strPassword);
+        node.UsePassword(strPassword);
         AfxSecureWipe(strPassword);
-        bTyped = TRUE;
     }
     const CString strPath = CString(lpszDirectory) + MakeSafeFileName(node.GetName());
     const BOOL bResult = ExportNodeToFile(node, strPath, 0);
-    if (bTyped)
-        node.SetPassword(FALSE, "");
+    node.UsePassword(nullptr);
     return bResult;
 }
 
@@ -199,7 +277,7 @@ BOOL CExportHelper::ExportNodeToFile(CQlcNode& node, LPCSTR lpszPath, int nExpor
     if (node.GetType() == QLC_NODE_IMAGE)
     {
         // The name asked about is the one written: with its forced extension.
-        m_pDoc->Data_GetImageExportPath(node.GetId(), lpszPath, nExportFormat, strTarget);
+        m_pDoc->Data_GetImageExportPath(node, lpszPath, nExportFormat, strTarget);
     }
     else if (LPCSTR lpszExtension = DataExtension(node.GetType()))
     {
@@ -210,11 +288,24 @@ BOOL CExportHelper::ExportNodeToFile(CQlcNode& node, LPCSTR lpszPath, int nExpor
         m_strError = AfxLoadText(IDS_QLC_EXPORT_NO_EXPORT_TYPE);
         return FALSE;
     }
+    if (m_pJob != nullptr)
+    {
+        // Two nodes whose names come out the same (a/b and a\b, A and a)
+        // are two files: neither replaces what this export wrote.
+        CString strDirectory, strName;
+        SplitPath(strTarget, strDirectory, strName);
+        strTarget = strDirectory + ClaimName(node.GetId(), strDirectory, strName, FALSE);
+    }
+    if (IsPathTooLong(strTarget, FALSE))
+    {
+        m_strError = AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG);
+        return FALSE;
+    }
 
     // Most targets of a batch export are new: making the file is the only
     // look at the folder (under wine each look reads the whole folder). Any
     // other outcome goes the full way below, with its questions.
-    if (m_pJob != nullptr && node.GetType() != QLC_NODE_IMAGE && m_pDoc->Data_CopyToNewFile(node.GetId(), strTarget))
+    if (m_pJob != nullptr && node.GetType() != QLC_NODE_IMAGE && m_pDoc->Data_CopyToNewFile(node, strTarget))
         return TRUE;
     if (m_pJob != nullptr && FileExists(strTarget))
     {
@@ -223,7 +314,52 @@ BOOL CExportHelper::ExportNodeToFile(CQlcNode& node, LPCSTR lpszPath, int nExpor
         if (m_pJob->AskUser(strQuestion, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return TRUE;
     }
-    return WriteNode(node, lpszPath, strTarget, nExportFormat);
+    return WriteNode(node, strTarget, nExportFormat);
+}
+
+BOOL CExportHelper::MakeFolder(DWORD dwNodeId, LPCSTR lpszDirectory, LPCSTR lpszName, CString& strFolder)
+{
+    m_strError.Empty();
+    const CString strDirectory = lpszDirectory;
+    strFolder = strDirectory + ClaimName(dwNodeId, strDirectory, MakeSafeFileName(lpszName), TRUE);
+    if (IsPathTooLong(strFolder, TRUE))
+    {
+        m_strError = AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG);
+        return FALSE;
+    }
+    strFolder += '\\';
+    // An existing folder is fine.
+    ::CreateDirectoryA(strFolder, nullptr);
+    return TRUE;
+}
+
+void CExportHelper::ForgetDirectory(LPCSTR lpszDirectory)
+{
+    m_used.erase(NameKey(lpszDirectory));
+}
+
+CString CExportHelper::ClaimName(DWORD dwNodeId, const CString& strDirectory, const CString& strName, BOOL bFolder)
+{
+    if (m_bClaimed && m_dwClaimedNode == dwNodeId)
+        return m_strClaimed;
+    std::unordered_map<std::string, int>& used = m_used[NameKey(strDirectory)];
+    CString strClaimed = strName;
+    auto taken = used.emplace(NameKey(strName), 2);
+    if (!taken.second)
+    {
+        // Numbers go on from the last one given for the name.
+        int& nNext = taken.first->second;
+        for (;;)
+        {
+            strClaimed = NumberedName(strName, nNext++, bFolder);
+            if (used.emplace(NameKey(strClaimed), 2).second)
+                break;
+        }
+    }
+    m_bClaimed = TRUE;
+    m_dwClaimedNode = dwNodeId;
+    m_strClaimed = strClaimed;
+    return strClaimed;
 }
 
 BOOL CExportHelper::ExportNodeById(DWORD dwNodeId, LPCSTR lpszPath, int nExportFormat)
@@ -245,20 +381,46 @@ BOOL CExportHelper::ExportNodeAs(CQlcNode& node, LPCSTR lpszPath, int nExportFor
         m_strError = AfxLoadText(IDS_QLC_EXPORT_NO_EXPORT_TYPE);
         return FALSE;
     }
-    return WriteNode(node, lpszPath, lpszPath, nExportFormat);
+    if (IsPathTooLong(lpszPath, FALSE))
+    {
+        m_strError = AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG);
+        return FALSE;
+    }
+    return WriteNode(node, lpszPath, nExportFormat);
 }
 
-BOOL CExportHelper::WriteNode(CQlcNode& node, LPCSTR lpszPath, LPCSTR lpszTarget, int nExportFormat)
+BOOL CExportHelper::ExportNoteThrough(CQlcNode& node, LPCSTR lpszPath, int nConverter)
+{
+    m_strError.Empty();
+    if (node.GetType() != QLC_NODE_NOTE)
+    {
+        m_strError = AfxLoadText(IDS_QLC_EXPORT_NO_EXPORT_TYPE);
+        return FALSE;
+    }
+    if (IsPathTooLong(lpszPath, FALSE))
+    {
+        m_strError = AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG);
+        return FALSE;
+    }
+    if (m_pDoc->Data_ExportDocument(node, lpszPath, nConverter))
+        return TRUE;
+    m_strError = AfxLoadText(IDS_QLC_EXPORT_NOT_CONVERTED);
+    return FALSE;
+}
+
+BOOL CExportHelper::WriteNode(CQlcNode& node, LPCSTR lpszTarget, int nExportFormat)
 {
     if (node.GetType() == QLC_NODE_IMAGE)
     {
+        // The target carries its format's extension already; the image
+        // export leaves it as it is.
         char szError[QLC_EXPORT_ERROR_SIZE] = "";
-        if (m_pDoc->Data_ExportImage(node.GetId(), lpszPath, nExportFormat, szError))
+        if (m_pDoc->Data_ExportImage(node, lpszTarget, nExportFormat, szError))
             return TRUE;
         m_strError = szError;
         return FALSE;
     }
-    if (m_pDoc->Data_CopyToFile(node.GetId(), lpszTarget, nullptr))
+    if (m_pDoc->Data_CopyToFile(node, lpszTarget, nullptr))
         return TRUE;
     m_strError = AfxLoadText(IDS_QLC_EXPORT_NOT_COPIED);
     return FALSE;

@@ -1,5 +1,6 @@
 #include "core/CNodeBatchExport.h"
 
+#include "core/CExportHelper.h"
 #include "core/CQuillcrestDoc.h"
 #include "core/res/CoreRes.h"
 
@@ -15,8 +16,19 @@ void CNodeBatchExport::Run()
         SetFailure(AfxLoadText(IDS_QLC_EXPORT_NO_DESTINATION));
         return;
     }
+    // The paths made below it are measured against the system's limit as
+    // the system will see them: whole, not relative to the current folder.
+    char szFull[MAX_PATH] = "";
+    const DWORD dwFull = CExportHelper::IsPathTooLong(m_strDestination, TRUE)
+                             ? 0
+                             : ::GetFullPathNameA(m_strDestination, MAX_PATH, szFull, nullptr);
+    if (dwFull == 0 || dwFull >= MAX_PATH || CExportHelper::IsPathTooLong(szFull, TRUE))
+    {
+        SetFailure(AfxLoadText(IDS_QLC_EXPORT_DESTINATION_LONG));
+        return;
+    }
     // Names are appended to the destination: it ends with a separator.
-    CString strDirectory = m_strDestination;
+    CString strDirectory = szFull;
     LPCSTR lpszStart = strDirectory;
     LPCSTR lpszEnd = lpszStart + strDirectory.GetLength();
     LPCSTR lpszLast = ::CharPrevA(lpszStart, lpszEnd);
@@ -25,7 +37,7 @@ void CNodeBatchExport::Run()
 
     // A destination typed into the folder browser may not exist yet; one
     // that cannot be made shows up as failed writes.
-    ::CreateDirectoryA(m_strDestination, nullptr);
+    ::CreateDirectoryA(szFull, nullptr);
 
     // Every node counts, folders too.
     SetTotal((int)m_pDoc->Data_GetNodeCount());

@@ -64,6 +64,24 @@ public:
         m_children.erase(found);
         return nFirst;
     }
+    // Hands out every node below the parent without walking it: the number
+    // of them.
+    size_t SkipBranch(DWORD dwParentId)
+    {
+        size_t nCount = 0;
+        std::vector<DWORD> pending(1, dwParentId);
+        while (!pending.empty())
+        {
+            const DWORD dwId = pending.back();
+            pending.pop_back();
+            for (size_t i = TakeChildren(dwId); i != kEnd; i = m_items[i].nNext)
+            {
+                ++nCount;
+                pending.push_back(m_items[i].dwId);
+            }
+        }
+        return nCount;
+    }
     const CItem& Item(size_t i) const { return m_items[i]; }
     const CString& GetTopName() const { return m_strTopName; }
 
@@ -82,6 +100,20 @@ struct CLevel
     BOOL bResult;         // FALSE once Abort was answered in it or below
 };
 
+// A path as a question shows it: one longer than any the system takes is
+// cut short, or the message would not fit on the screen.
+CString ShownPath(const CString& strPath)
+{
+    const int kShown = MAX_PATH;
+    LPCSTR lpszPath = strPath;
+    LPCSTR p = lpszPath;
+    for (int n = 0; *p != '\0' && n < kShown; ++n)
+        p = ::CharNextA(p);
+    if (*p == '\0')
+        return strPath;
+    return CString(lpszPath, (int)(p - lpszPath)) + "...";
+}
+
 } // namespace
 
 BOOL CNodeBatchProcess::BatchExportBranch(DWORD dwParentId, LPCSTR lpszDirectory)
@@ -95,16 +127,23 @@ BOOL CNodeBatchProcess::BatchExportBranch(DWORD dwParentId, LPCSTR lpszDirectory
     // of the innermost open folder is kept in one string.
     CString strDirectory = lpszDirectory;
     std::vector<CLevel> levels;
-    const auto open = [&](DWORD dwId, LPCSTR lpszName) {
+    // A folder node's directory, made under a name of its own; a path too
+    // long for the system is asked about as a node that failed. 0 made,
+    // 1 ignored, 2 abort.
+    const auto makeFolder = [&](DWORD dwId, LPCSTR lpszName, CString& strFolder) -> int {
+        for (;;)
+        {
+            if (writer.MakeFolder(dwId, strDirectory, lpszName, strFolder))
+                return 0;
+            const int nAnswer = AskExportError(writer, dwId, strDirectory);
+            if (nAnswer != 0)
+                return nAnswer;
+        }
+    };
+    const auto open = [&](DWORD dwId, const CString& strFolder) {
         TRACE("IN:BatchExportBranch(%d, \"%s\")\n", (int)dwId, (LPCSTR)strDirectory);
         const int nOuterLength = strDirectory.GetLength();
-        if (dwId != 0)
-        {
-            // An existing folder is fine; one that cannot be made shows up
-            // as failed writes below.
-            strDirectory += CExportHelper::MakeSafeFileName(lpszName) + "\\";
-            ::CreateDirectoryA(strDirectory, nullptr);
-        }
+        strDirectory = strFolder;
         levels.push_back(CLevel{ dwId, tree.TakeChildren(dwId), nOuterLength, TRUE });
     };
     // One child of the innermost folder is done: counted when it went well;
@@ -119,7 +158,18 @@ BOOL CNodeBatchProcess::BatchExportBranch(DWORD dwParentId, LPCSTR lpszDirectory
             level.nNext = CExportTree::kEnd;
     };
 
-    open(dwParentId, tree.GetTopName());
+    if (dwParentId != 0)
+    {
+        CString strFolder;
+        const int nAnswer = makeFolder(dwParentId, tree.GetTopName(), strFolder);
+        if (nAnswer != 0)
+            return nAnswer != 2;
+        open(dwParentId, strFolder);
+    }
+    else
+    {
+        open(0, strDirectory);
+    }
     for (;;)
     {
         CLevel& level = levels.back();
@@ -127,6 +177,7 @@ BOOL CNodeBatchProcess::BatchExportBranch(DWORD dwParentId, LPCSTR lpszDirectory
         {
             const BOOL bResult = level.bResult;
             const DWORD dwId = level.dwId;
+            writer.ForgetDirectory(strDirectory);
             strDirectory = strDirectory.Left(level.nOuterLength);
             TRACE("OUT:BatchExportBranch(%d, \"%s\") = %d\n", (int)dwId, (LPCSTR)strDirectory, bResult);
             levels.pop_back();
@@ -146,7 +197,18 @@ BOOL CNodeBatchProcess::BatchExportBranch(DWORD dwParentId, LPCSTR lpszDirectory
         level.nNext = item.nNext;
         if (CQlcNode::IsFolderType(item.nType))
         {
-            open(item.dwId, item.strName);
+            CString strFolder;
+            const int nAnswer = makeFolder(item.dwId, item.strName, strFolder);
+            if (nAnswer == 0)
+            {
+                open(item.dwId, strFolder);
+                continue;
+            }
+            // An ignored folder is done with everything below it: nothing
+            // there could be written.
+            if (nAnswer == 1)
+                SetCurrent(GetCurrent() + (int)tree.SkipBranch(item.dwId));
+            done(nAnswer != 2);
             continue;
         }
         SetItemText(item.strName);
@@ -174,7 +236,7 @@ int CNodeBatchProcess::AskExportError(CExportHelper& writer, DWORD dwNodeId, LPC
     m_pDoc->Data_GetNode(dwNodeId, node);
     CString strText;
     strText.Format(AfxLoadText(IDS_QLC_EXPORT_ERROR),
-                   (LPCSTR)(CString(lpszDirectory) + CExportHelper::MakeSafeFileName(node.strName)),
+                   (LPCSTR)ShownPath(CString(lpszDirectory) + CExportHelper::MakeSafeFileName(node.strName)),
                    (LPCSTR)writer.GetErrorMessage());
     switch (AskUser(strText, MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION))
     {

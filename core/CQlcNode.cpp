@@ -107,6 +107,15 @@ void CQlcNode::SetPassword(BOOL bKnown, LPCSTR lpszPassword)
     AfxSecureWipe(current.strPassword);
 }
 
+void CQlcNode::UsePassword(LPCSTR lpszPassword)
+{
+    if (!m_bValid)
+        return;
+    AfxSecureWipe(m_node.strPassword);
+    m_node.strPassword = lpszPassword != nullptr ? lpszPassword : "";
+    m_node.bPasswordKnown = lpszPassword != nullptr;
+}
+
 CString CQlcNode::GetPassword() const
 {
     return (m_bValid && m_node.bPasswordKnown) ? m_node.strPassword : CString();

@@ -69,6 +69,10 @@ public:
     void SetPassword(BOOL bKnown, LPCSTR lpszPassword);
     CString GetPassword() const;
     BOOL HasPassword() const { return m_bValid && m_node.bPasswordKnown; }
+    // Remembers the password on this handle only (null forgets it): what is
+    // read through the handle uses it, the notebook's record, which the
+    // windows showing the node share, is left alone.
+    void UsePassword(LPCSTR lpszPassword);
 
     // The node's payload object, made on the first call and opened for
     // reading or writing; later calls return it as it is, whatever its mode.

@@ -690,6 +690,13 @@ BOOL CQlcNodeData::FlushEnciphered()
         g_log.WriteLine("WARNING: An encrypted node could not be stored: the encryption library is not available.");
         return FALSE;
     }
+    // Without its password the node would be enciphered under an empty
+    // one, and the user's password would never open it again.
+    if (!m_node.bPasswordKnown)
+    {
+        g_log.WriteLine("WARNING: An encrypted node could not be stored: its password is not known.");
+        return FALSE;
+    }
     const CString& strPassword = m_node.strPassword;
     CQlcCipherPtr pEncryptor = pCrypt->CreateCipher(TRUE, m_node.dwCipherId, m_node.dwHashId, m_node.dwKeyLength,
                                                     strPassword, (DWORD)strPassword.GetLength());

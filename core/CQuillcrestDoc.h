@@ -22,6 +22,7 @@
 
 class CQlcFileReader;
 class CQlcFileWriter;
+class CQlcNode;
 class CQlcTempFile;
 class CQuillcrestDoc;
 class IQlcFrameCallbacks;
@@ -118,17 +119,29 @@ public:
     // Writes the node's decoded payload to a new file; a progress control,
     // when given, runs from 0 to 1000. FALSE when the payload cannot be read
     // (nothing is written then) or the file cannot be written (a partly
-    // written file is removed).
+    // written file is removed), and before any call for a path longer than
+    // the system allows (CExportHelper::IsPathTooLong).
     BOOL Data_CopyToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hProgress = nullptr);
+    // The operations that take a node handle read the node with the password
+    // remembered on that handle (an export's own), else with its record's.
+    BOOL Data_CopyToFile(const CQlcNode& node, LPCSTR lpszPath, HWND hProgress = nullptr);
     // The same, only when no file of that name exists yet: making the file is
     // then the only look at the folder (an export's first try for each node).
     // FALSE, and nothing created, when the file exists or anything fails.
     BOOL Data_CopyToNewFile(DWORD dwNodeId, LPCSTR lpszPath);
+    BOOL Data_CopyToNewFile(const CQlcNode& node, LPCSTR lpszPath);
+    // A note written through an export converter of the application's text
+    // converters (its index in their export list): the note's RTF goes to a
+    // temporary file, which the converter turns into the file. FALSE when
+    // the note cannot be read or the converter fails; a file the converter
+    // began is removed then, unless it was there before.
+    BOOL Data_ExportDocument(const CQlcNode& node, LPCSTR lpszPath, int nConverter);
     // The node's decoded payload, whole, in a buffer that wipes itself. FALSE
     // with the string id of the reason when the node is absent or its
     // payload cannot be read (damaged, no password, no encryption library).
     // Throws what the payload reader throws.
     BOOL Data_ReadPayload(DWORD dwNodeId, CSecureBytes& data, UINT& nReason);
+    BOOL Data_ReadPayload(const CQlcNode& node, CSecureBytes& data, UINT& nReason);
     // Writes an image node to a file: format 0 as the image file imported,
     // with the extension of its detected format; 1, 3, 7 and 9 re-encoded as
     // BMP, JPEG, PNG or TIFF with that format's extension. On FALSE the error
@@ -136,11 +149,14 @@ public:
     // actually written goes to pstrFinalPath when given.
     BOOL Data_ExportImage(DWORD dwNodeId, LPCSTR lpszPath, int nFormat, LPSTR lpszError,
                           CString* pstrFinalPath = nullptr);
+    BOOL Data_ExportImage(const CQlcNode& node, LPCSTR lpszPath, int nFormat, LPSTR lpszError,
+                          CString* pstrFinalPath = nullptr);
     // The path Data_ExportImage will write for these arguments, before it
     // does (for the overwrite question). FALSE, and the path unchanged, when
     // the format is not one of those, or for format 0 when the stored image
     // cannot be read or its format is not recognised.
     BOOL Data_GetImageExportPath(DWORD dwNodeId, LPCSTR lpszPath, int nFormat, CString& strFinalPath);
+    BOOL Data_GetImageExportPath(const CQlcNode& node, LPCSTR lpszPath, int nFormat, CString& strFinalPath);
 
     // Deletes a node with everything below it: keyword lists (and keywords
     // nobody else uses), records and data locations; linked tasks are
@@ -419,7 +435,7 @@ protected:
     // Whether the user asked, after the last failed save, to save elsewhere
     // (asking clears it).
     BOOL TakeSaveAsWanted();
-    BOOL CopyPayloadToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew);
+    BOOL CopyPayloadToFile(const CQlcNode& node, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew);
 
 public:
     // Closes the notebook file and the source file (the document keeps its

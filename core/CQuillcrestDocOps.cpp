@@ -72,6 +72,32 @@ BOOL IsImageExportFormat(int nFormat)
     return nFormat == 0 || nFormat == 1 || nFormat == 3 || nFormat == 7 || nFormat == 9;
 }
 
+// A fresh handle on the node the given one names: its record as it is now,
+// with the password remembered on the given handle (an export's own, which
+// the notebook's record never holds).
+void OpenLike(CQlcNode& reader, CQuillcrestDoc* pDoc, const CQlcNode& node)
+{
+    reader.Open(pDoc, node.GetId());
+    if (node.HasPassword())
+    {
+        CString strPassword = node.GetPassword();
+        reader.UsePassword(strPassword);
+        AfxSecureWipe(strPassword);
+    }
+}
+
+// Overwrites a temporary file with zeros when the scope ends: it held a
+// note's text, which may be an encrypted note's.
+class CTempFileWiper
+{
+public:
+    explicit CTempFileWiper(const CString& strPath) : m_strPath(strPath) {}
+    ~CTempFileWiper() { CQlcTempFile::WipeFile(m_strPath); }
+
+private:
+    CString m_strPath;
+};
+
 // Makes a top-level node of the type from an open file and stores the
 // file's bytes in it. 0, and no node left behind, when the bytes cannot be
 // read or stored.
@@ -320,21 +346,39 @@ DWORD CQuillcrestDoc::Data_AddForeignFromFile(LPCSTR lpszPath, int nFormat)
 
 BOOL CQuillcrestDoc::Data_CopyToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hProgress)
 {
-    return CopyPayloadToFile(dwNodeId, lpszPath, hProgress, FALSE);
+    return CopyPayloadToFile(CQlcNode(this, dwNodeId), lpszPath, hProgress, FALSE);
+}
+
+BOOL CQuillcrestDoc::Data_CopyToFile(const CQlcNode& node, LPCSTR lpszPath, HWND hProgress)
+{
+    return CopyPayloadToFile(node, lpszPath, hProgress, FALSE);
 }
 
 BOOL CQuillcrestDoc::Data_CopyToNewFile(DWORD dwNodeId, LPCSTR lpszPath)
 {
-    return CopyPayloadToFile(dwNodeId, lpszPath, nullptr, TRUE);
+    return CopyPayloadToFile(CQlcNode(this, dwNodeId), lpszPath, nullptr, TRUE);
 }
 
-BOOL CQuillcrestDoc::CopyPayloadToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew)
+BOOL CQuillcrestDoc::Data_CopyToNewFile(const CQlcNode& node, LPCSTR lpszPath)
 {
+    return CopyPayloadToFile(node, lpszPath, nullptr, TRUE);
+}
+
+BOOL CQuillcrestDoc::CopyPayloadToFile(const CQlcNode& source, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew)
+{
+    // A longer path would reach the system cut short, naming another file.
+    if (CExportHelper::IsPathTooLong(lpszPath, FALSE))
+    {
+        if (!bOnlyNew)
+            g_log.WriteLine("WARNING: The file to write a node's data to has a path longer than the system allows.");
+        return FALSE;
+    }
     CFile file;
     BOOL bCreated = FALSE;
     try
     {
-        CQlcNode node(this, dwNodeId);
+        CQlcNode node;
+        OpenLike(node, this, source);
         CQlcNodeData* pData = node.GetDataForRead();
         // A first try for a new file leaves the telling to the full one.
         if (pData == nullptr)
@@ -412,12 +456,52 @@ BOOL CQuillcrestDoc::CopyPayloadToFile(DWORD dwNodeId, LPCSTR lpszPath, HWND hPr
     return FALSE;
 }
 
+BOOL CQuillcrestDoc::Data_ExportDocument(const CQlcNode& node, LPCSTR lpszPath, int nConverter)
+{
+    CTextConvLib* pConverters = QlcApp().GetTextConverters();
+    if (pConverters == nullptr || nConverter < 0 || nConverter >= (int)pConverters->GetExportConverters().GetSize())
+    {
+        g_log.WriteLine("WARNING: The text converter chosen for an export is not there; the note was not written.");
+        return FALSE;
+    }
+    if (CExportHelper::IsPathTooLong(lpszPath, FALSE))
+    {
+        g_log.WriteLine("WARNING: The file to export a note to has a path longer than the system allows.");
+        return FALSE;
+    }
+    CString strTemp;
+    if (!MakeTempFileName(strTemp))
+    {
+        g_log.WriteLine("WARNING: No temporary file could be made for a note to export.");
+        return FALSE;
+    }
+    // The note's text leaves no copy behind (wiped first, then removed).
+    CTempFileRemover remover(strTemp);
+    CTempFileWiper wiper(strTemp);
+    if (!CopyPayloadToFile(node, strTemp, nullptr, FALSE))
+        return FALSE;
+    const BOOL bExisted = ::GetFileAttributesA(lpszPath) != INVALID_FILE_ATTRIBUTES;
+    if (pConverters->ExportFile(nConverter, FALSE, strTemp, lpszPath))
+        return TRUE;
+    g_log.WriteLine("WARNING: A note could not be converted for its export.");
+    // Half a converted file must not look like a finished export.
+    if (!bExisted)
+        ::DeleteFileA(lpszPath);
+    return FALSE;
+}
+
 BOOL CQuillcrestDoc::Data_ReadPayload(DWORD dwNodeId, CSecureBytes& data, UINT& nReason)
+{
+    return Data_ReadPayload(CQlcNode(this, dwNodeId), data, nReason);
+}
+
+BOOL CQuillcrestDoc::Data_ReadPayload(const CQlcNode& source, CSecureBytes& data, UINT& nReason)
 {
     // One read: no other thread's write comes between its pieces.
     CQlcDocLock::CScoped lock(GetLock());
     data.clear();
-    CQlcNode node(this, dwNodeId);
+    CQlcNode node;
+    OpenLike(node, this, source);
     CQlcNodeData* pData = node.GetDataForRead();
     if (pData == nullptr)
     {
@@ -448,6 +532,12 @@ BOOL CQuillcrestDoc::Data_ReadPayload(DWORD dwNodeId, CSecureBytes& data, UINT& 
 
 BOOL CQuillcrestDoc::Data_GetImageExportPath(DWORD dwNodeId, LPCSTR lpszPath, int nFormat, CString& strFinalPath)
 {
+    return Data_GetImageExportPath(CQlcNode(this, dwNodeId), lpszPath, nFormat, strFinalPath);
+}
+
+BOOL CQuillcrestDoc::Data_GetImageExportPath(const CQlcNode& node, LPCSTR lpszPath, int nFormat,
+                                             CString& strFinalPath)
+{
     strFinalPath = lpszPath;
     if (!IsImageExportFormat(nFormat))
         return FALSE;
@@ -460,7 +550,7 @@ BOOL CQuillcrestDoc::Data_GetImageExportPath(DWORD dwNodeId, LPCSTR lpszPath, in
     {
         CSecureBytes data;
         UINT nReason = 0;
-        if (!Data_ReadPayload(dwNodeId, data, nReason) || data.size() > (size_t)INT_MAX)
+        if (!Data_ReadPayload(node, data, nReason) || data.size() > (size_t)INT_MAX)
             return FALSE;
         // The same detection the decoder makes on the bytes in memory.
         const int nSize = (int)data.size();
@@ -483,6 +573,12 @@ BOOL CQuillcrestDoc::Data_GetImageExportPath(DWORD dwNodeId, LPCSTR lpszPath, in
 BOOL CQuillcrestDoc::Data_ExportImage(DWORD dwNodeId, LPCSTR lpszPath, int nFormat, LPSTR lpszError,
                                       CString* pstrFinalPath)
 {
+    return Data_ExportImage(CQlcNode(this, dwNodeId), lpszPath, nFormat, lpszError, pstrFinalPath);
+}
+
+BOOL CQuillcrestDoc::Data_ExportImage(const CQlcNode& node, LPCSTR lpszPath, int nFormat, LPSTR lpszError,
+                                      CString* pstrFinalPath)
+{
     SetError(lpszError, "");
     CString strTarget = lpszPath;
     if (pstrFinalPath != nullptr)
@@ -502,7 +598,7 @@ BOOL CQuillcrestDoc::Data_ExportImage(DWORD dwNodeId, LPCSTR lpszPath, int nForm
         // decompressed, never as stored.
         CSecureBytes data;
         UINT nReason = 0;
-        if (!Data_ReadPayload(dwNodeId, data, nReason))
+        if (!Data_ReadPayload(node, data, nReason))
         {
             SetError(lpszError, nReason);
             return FALSE;
@@ -521,6 +617,11 @@ BOOL CQuillcrestDoc::Data_ExportImage(DWORD dwNodeId, LPCSTR lpszPath, int nForm
             strTarget = CExportHelper::ForceStoredExtension(decoder.LastFormatCode(), strTarget);
             if (pstrFinalPath != nullptr)
                 *pstrFinalPath = strTarget;
+            if (CExportHelper::IsPathTooLong(strTarget, FALSE))
+            {
+                SetError(lpszError, IDS_QLC_EXPORT_PATH_TOO_LONG);
+                return FALSE;
+            }
             CFileException error;
             if (!file.Open(strTarget, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error))
             {
@@ -541,6 +642,11 @@ BOOL CQuillcrestDoc::Data_ExportImage(DWORD dwNodeId, LPCSTR lpszPath, int nForm
         strTarget = CExportHelper::ForceExtension(nFormat, strTarget);
         if (pstrFinalPath != nullptr)
             *pstrFinalPath = strTarget;
+        if (CExportHelper::IsPathTooLong(strTarget, FALSE))
+        {
+            SetError(lpszError, IDS_QLC_EXPORT_PATH_TOO_LONG);
+            return FALSE;
+        }
         // The encoder writes the file only once the image is encoded.
         std::unique_ptr<PLPicEncoder> pEncoder;
         switch (nFormat)

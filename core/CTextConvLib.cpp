@@ -253,6 +253,28 @@ BOOL CTextConvLib::ReadConverter(HKEY hParent, LPCSTR lpszKeyName, CTextConverte
     return bFound;
 }
 
+BOOL CTextConvLib::HasFilterEntry(const CTextConverter& converter)
+{
+    // An empty pattern would end the filter early: no pair then.
+    if (converter.m_strFilterPattern.IsEmpty())
+        return FALSE;
+    // Each pair fits a 256-byte slot with both NULs; a longer one is left
+    // out of the filter (the converter still converts).
+    const int nLabel = converter.m_strName.GetLength() + 2 + converter.m_strDisplayPattern.GetLength() + 1;
+    return nLabel + 1 + converter.m_strFilterPattern.GetLength() + 1 <= 256;
+}
+
+int CTextConvLib::GetExportConverterOfFilter(DWORD nFilterIndex) const
+{
+    DWORD nEntry = 0;
+    for (INT_PTR i = 0; i < m_exportConverters.GetSize(); ++i)
+    {
+        if (HasFilterEntry(m_exportConverters[i]) && ++nEntry == nFilterIndex)
+            return (int)i;
+    }
+    return -1;
+}
+
 void CTextConvLib::BuildFilter(CTextConverterArray& converters, std::vector<char>& filter, CStringList& extensions,
                                BOOL bAllEntry)
 {
@@ -294,15 +316,9 @@ void CTextConvLib::BuildFilter(CTextConverterArray& converters, std::vector<char
         converter.m_strDisplayPattern = strDisplay;
         converter.m_strFilterPattern = strPattern;
 
-        // An empty pattern would end the filter early: no pair then.
-        if (strPattern.IsEmpty())
+        if (!HasFilterEntry(converter))
             continue;
-        const CString strLabel = converter.m_strName + " (" + strDisplay + ")";
-        // Each pair fits a 256-byte slot with both NULs; a longer one is left
-        // out of the filter (the converter still converts).
-        if (strLabel.GetLength() + 1 + strPattern.GetLength() + 1 > 256)
-            continue;
-        AppendString(pairs, strLabel);
+        AppendString(pairs, converter.m_strName + " (" + strDisplay + ")");
         AppendString(pairs, strPattern);
     }
 

@@ -57,6 +57,13 @@ public:
     const CStringList& GetExportExtensions() const { return m_exportExtensions; }
     const CTextConverterArray& GetImportConverters() const { return m_importConverters; }
     const CTextConverterArray& GetExportConverters() const { return m_exportConverters; }
+    // The export converter of an entry of the export filter (1-based, as a
+    // file dialog gives it): its index in the export converters, -1 when
+    // the filter has no such entry.
+    int GetExportConverterOfFilter(DWORD nFilterIndex) const;
+    // The converter has a pair of its own in a filter built over it: its
+    // pattern is not empty and the pair fits its 256-byte slot.
+    static BOOL HasFilterEntry(const CTextConverter& converter);
 
     // RichEdit stream callbacks over an open CFile (the cookie): reading
     // clamps to the bytes left, a file error reports 0 bytes and gives -1.

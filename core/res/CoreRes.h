@@ -1,5 +1,5 @@
 // String ids of the notebook core. 1003 and 1015 are fixed; the core's other
-// texts use 7000-7999 (and 21300-21399, 24400-24599), which the program's own resources leave free: 7000-7099
+// texts use 7000-7999 (and 21300-21399, 24400-24819), which the program's own resources leave free: 7000-7099
 // the notebook lifecycle and node export, 7100-7199 damage found in notebooks.
 #pragma once
 
@@ -76,6 +76,12 @@
 #define IDS_QLC_SAVE_NO_TEMP_FILE       21301
 #define IDS_QLC_SAVE_NOT_ENCIPHERED     21302
 #define IDS_QLC_SAVE_NOT_REPLACED       21303
+
+// Exports: paths the system cannot take, names numbered apart, converters.
+#define IDS_QLC_EXPORT_PATH_TOO_LONG    24800
+#define IDS_QLC_EXPORT_NUMBERED         24801
+#define IDS_QLC_EXPORT_NOT_CONVERTED    24802
+#define IDS_QLC_EXPORT_DESTINATION_LONG 24803
 
 // A notebook whose worker was stopped by force is never saved over its file.
 #define IDS_QLC_SAVE_FORCED_NEW_NAME    7350

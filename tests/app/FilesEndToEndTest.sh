@@ -14,7 +14,10 @@
 #   - Tree > Batch Export: a folder that is not there, typed into the folder
 #     browser's edit box, is refused with a message and the browser stays
 #     with the path as typed; the folder typed next gets the notes, and
-#     nothing lands on the Desktop the browser had selected.
+#     nothing lands on the Desktop the browser had selected;
+#   - the tree's Export... of a note with the Markdown type chosen in the
+#     save dialog (our converter registered in the prefix, as scripts/run.sh
+#     registers it): the file written is Markdown, not RTF.
 # Screenshots of the messages and the browser are kept in the artifacts.
 #
 #   FilesEndToEndTest.sh <program folder> <qlcdamagednotebook.exe> <qlcnotecheck.exe> <wine prefix> <artifacts folder>
@@ -43,7 +46,7 @@ for desktop in "$PREFIX"/drive_c/users/*/Desktop; do
 done
 desktop_entries() { ls -A "$PREFIX"/drive_c/users/*/Desktop 2>/dev/null | wc -l; }
 
-copy_program quillapp.exe qlccrypt.dll
+copy_program quillapp.exe qlccrypt.dll textconv.dll
 cp "$BIN/Sample.qlc" "$WORK/sample.qlc" || fail "no sample notebook in $BIN"
 cd "$WORK"
 "$WINE64" "$MAKER" damaged.qlc </dev/null >/dev/null || fail "the damaged notebook was not made"
@@ -130,5 +133,53 @@ wait_for "the folder Home in the typed folder" test -d "$WORK/export/Home"
 wait_state "the main window in front again (the export done)" '*foreground*' "$MAIN"
 [ -e "$WORK/never made" ] && fail "the refused folder was made"
 [ "$(desktop_entries)" = "$desktop_before" ] || fail "the batch export wrote onto the Desktop"
+end_program
+
+# --- A note exported through the Markdown converter ------------------------------------
+# The converter is registered for this run only (the prefix is shared with
+# other tests): the key goes when the script ends, however it ends.
+CONVERTER_KEY='HKLM\Software\Microsoft\Shared Tools\Text Converters\Export\Quillcrest Markdown'
+remove_converter() {
+  "$WINE64" reg delete "$CONVERTER_KEY" /f </dev/null >/dev/null 2>&1
+  cleanup
+}
+trap remove_converter EXIT
+CONVERTER=$("$WINE64" winepath -w "$WORK/program/textconv.dll" 2>/dev/null </dev/null | tr -d '\r')
+[ -n "$CONVERTER" ] || fail "wine cannot name the converter"
+for value in "Name=Markdown" "Extensions=md" "Path=$CONVERTER"; do
+  "$WINE64" reg add "$CONVERTER_KEY" /v "${value%%=*}" /d "${value#*=}" /f </dev/null >/dev/null 2>&1 ||
+    fail "the converter could not be registered ($value)"
+done
+SAVE='title=Export,class=#32770'
+MD_FILE=$WORK/export/Welcome.md
+MD_PATH=$("$WINE64" winepath -w "$MD_FILE" 2>/dev/null </dev/null | tr -d '\r')
+[ -n "$MD_PATH" ] || fail "wine cannot name the Markdown file"
+start_program "$WORK/sample.qlc"
+wait_tree
+locate_row "the note Welcome to Quillcrest in the tree" "Welcome to Quillcrest" "$MAIN" "$TREE"
+xdotool mousemove --window "$WIN" "$X" "$Y" click 3
+wait_window "the tree's menu" 'class=#32768'
+xdotool key e
+wait_window "the save dialog" "$SAVE"
+wait_focus "the save dialog's name box" 'Edit *' "$SAVE"
+wait_text "the note's name proposed" "Welcome to Quillcrest*" "$SAVE" 'id=1148'
+# The types: Rich Text Format, Plain Text, Markdown (the last).
+click "the save dialog's type box" "$SAVE" 'id=1136'
+wait_window "the list of types" 'class=ComboLBox'
+xdotool key End Return
+wait_text "the Markdown type chosen" 'Markdown*' "$SAVE" 'id=1136'
+import -window root "$ARTIFACTS/export-markdown-type.png" 2>/dev/null
+click "the save dialog's name box" "$SAVE" 'id=1148'
+wait_focus "the save dialog's name box" 'Edit *' "$SAVE"
+xdotool key End shift+Home
+xdotool type --delay 40 "$MD_PATH"
+wait_text "the Markdown file's path typed" "$MD_PATH" "$SAVE" 'id=1148'
+xdotool key Return
+wait_gone "the save dialog" "$SAVE"
+wait_for "the note written to $MD_FILE" test -s "$MD_FILE"
+wait_state "the main window in front again (the export done)" '*foreground*' "$MAIN"
+head -c 5 "$MD_FILE" | grep -qF '{\rtf' && fail "the note was written as RTF into the Markdown file: $(head -c 200 "$MD_FILE")"
+grep -qF 'Welcome to Quillcrest' "$MD_FILE" && grep -qF '**folders**' "$MD_FILE" && grep -qF '*notes*' "$MD_FILE" ||
+  fail "the file written is not the note in Markdown: $(head -c 400 "$MD_FILE")"
 end_program
 echo "$TAG: passed"

@@ -23,6 +23,7 @@
 #include <shlobj.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -344,6 +345,145 @@ TEST_F(ImportExportTest, AnEncryptedNodeIsUnlockedByTheInterfaceThreadDuringTheB
     EXPECT_EQ(kLetterRtf, ReadFileText((m_strOut + "\\secret.rtf").c_str()));
     EXPECT_FALSE(CQlcNode(pDoc, NodeIdByName(pDoc, "secret")).HasPassword());
     EXPECT_TRUE(TakeMessages().empty());
+}
+
+namespace {
+
+// Answers the save dialog with a path after running what the user does
+// while it is up.
+class CSaveDialogDuring : public IAfxCommonDialogHook
+{
+public:
+    CSaveDialogDuring(const std::string& strPath, std::function<void()> during)
+        : m_strPath(strPath), m_during(std::move(during)), m_pOld(AfxSetCommonDialogHook(this))
+    {
+    }
+    ~CSaveDialogDuring() override { AfxSetCommonDialogHook(m_pOld); }
+    INT_PTR OnCommonDialog(CCommonDialog* pDialog) override
+    {
+        CFileDialogEx* pFile = DYNAMIC_DOWNCAST(CFileDialogEx, pDialog);
+        if (pFile == nullptr)
+            return IDCANCEL;
+        m_during();
+        lstrcpynA(pFile->m_ofn.lpstrFile, m_strPath.c_str(), (int)pFile->m_ofn.nMaxFile);
+        return IDOK;
+    }
+
+private:
+    std::string m_strPath;
+    std::function<void()> m_during;
+    IAfxCommonDialogHook* m_pOld;
+};
+
+// Answers message boxes, running what the user does while one is up.
+class CMessageBoxDuring : public IAfxPromptHook
+{
+public:
+    explicit CMessageBoxDuring(std::function<int(const std::string&)> answer)
+        : m_answer(std::move(answer)), m_pOld(AfxSetPromptHook(this))
+    {
+    }
+    ~CMessageBoxDuring() override { AfxSetPromptHook(m_pOld); }
+    int OnMessageBox(HWND, LPCSTR lpszText, LPCSTR, UINT) override
+    {
+        texts.push_back(lpszText != nullptr ? lpszText : "");
+        return m_answer(texts.back());
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::function<int(const std::string&)> m_answer;
+    IAfxPromptHook* m_pOld;
+};
+
+} // namespace
+
+// The user may open a note from Find in Nodes while an export of it shows
+// its dialogs: the password the export was given must not be taken from
+// the note shown, or saving it would encipher it under an empty password.
+TEST_F(ImportExportTest, ANoteOpenedWhileItIsExportedIsSavedUnderItsOwnPassword)
+{
+    ASSERT_TRUE(app.m_cryptHandler.Load());
+    CNotebookBuilder builder;
+    const DWORD dwSecret = builder.Note("secret", 0, kLetterRtf);
+    builder.Encrypt(dwSecret, "opensesame");
+    builder.Note("other", 0, SimpleRtf("Other").c_str());
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    CChildFrame* pFrame = FrameOf(pDoc);
+    CQlcTreeCtrl* pTree = TreeOf(pDoc);
+    const DWORD dwId = NodeIdByName(pDoc, "secret");
+    const DWORD dwOther = NodeIdByName(pDoc, "other");
+    CQlcPrompts prompts;
+    QlcSetPrompts(&prompts);
+    int nPasswords = 0;
+    CScriptedDialogs passwords([&](CWnd* pDlg) {
+        if (DYNAMIC_DOWNCAST(CSetPasswordDlg, pDlg) == nullptr)
+            return;
+        ++nPasswords;
+        // A note no longer under its password would refuse it for ever.
+        if (!CQlcNode(pDoc, dwId).CheckPassword("opensesame"))
+        {
+            ClickButton(pDlg, IDCANCEL);
+            return;
+        }
+        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "opensesame");
+        ClickButton(pDlg, IDOK);
+    });
+    // What the user types into the note shown, stored as leaving it does;
+    // then the note must open with its password and hold the text.
+    const auto editAndCheck = [&](LPCSTR lpszWords) {
+        ASSERT_EQ(dwId, pFrame->GetShownNodeId());
+        ASSERT_NE(nullptr, pFrame->GetRichEditView());
+        CRichEditCtrl& ctrl = pFrame->GetRichEditView()->GetRichEditCtrl();
+        ctrl.SetSel(0, 0);
+        ctrl.ReplaceSel(lpszWords, TRUE);
+        ctrl.SetModify(TRUE);
+        EXPECT_TRUE(CQlcNode(pDoc, dwId).HasPassword()) << "the note shown has lost its password";
+        EXPECT_TRUE(pFrame->SaveCurrentNote());
+        pFrame->GotoNode(dwOther, TRUE);
+        EXPECT_FALSE(CQlcNode(pDoc, dwId).HasPassword());
+        EXPECT_TRUE(CQlcNode(pDoc, dwId).CheckPassword("opensesame"));
+        EXPECT_FALSE(CQlcNode(pDoc, dwId).CheckPassword(""));
+        CQlcNode(pDoc, dwId).SetPassword(TRUE, "opensesame");
+        EXPECT_NE(std::string::npos, ReadPayload(pDoc, dwId).find(lpszWords));
+        CQlcNode(pDoc, dwId).SetPassword(FALSE, "");
+    };
+
+    // The tree's Export: the note is opened during the save dialog.
+    {
+        CSaveDialogDuring dialog(m_strOut + "-single.rtf", [&]() { pFrame->GotoNode(dwId, TRUE); });
+        pTree->SetContextItem(FindItem(*pTree, "secret"));
+        Command(pTree, ID_QLCPOPUP_EXPORT);
+    }
+    EXPECT_EQ(2, nPasswords); // the export's, then the note's
+    EXPECT_EQ(kLetterRtf, ReadFileText((m_strOut + "-single.rtf").c_str()));
+    ::DeleteFileA((m_strOut + "-single.rtf").c_str());
+    editAndCheck("Single ");
+
+    // Batch Export: the note is opened while the export asks whether to
+    // replace its file.
+    ASSERT_TRUE(::CreateDirectoryA(m_strOut.c_str(), nullptr));
+    MakeFile("older.rtf", "older");
+    ASSERT_TRUE(::CopyFileA(Path("older.rtf"), (m_strOut + "\\secret.rtf").c_str(), FALSE));
+    {
+        CMessageBoxDuring boxes([&](const std::string& strText) {
+            if (strText.find("already exists") == std::string::npos)
+                return IDCANCEL;
+            pFrame->GotoNode(dwId, TRUE);
+            return IDYES;
+        });
+        CDialogAnswers dialogs;
+        dialogs.Add(m_strOut);
+        Command(pFrame, ID_TREE_BATCHEXPORT);
+        EXPECT_EQ((std::vector<std::string>{ m_strOut + "\\secret.rtf already exists. Overwrite?" }), boxes.texts);
+    }
+    EXPECT_EQ(4, nPasswords);
+    EXPECT_NE(std::string::npos, ReadFileText((m_strOut + "\\secret.rtf").c_str()).find("Single "));
+    editAndCheck("Batch ");
+    QlcSetPrompts(nullptr);
+    EXPECT_TRUE(TakeMessages().empty());
+    pDoc->SetModified(FALSE);
 }
 
 TEST_F(ImportExportTest, AFolderWithoutAPathIsRefusedAndCancelDoesNothing)

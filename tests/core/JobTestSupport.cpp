@@ -109,6 +109,8 @@ BOOL CJobTestServices::ChooseExportFile(QLCEXPORTFILE& file)
     else
         dialog.firstFilter = std::string((LPCSTR)file.strFilter).substr(0, std::string((LPCSTR)file.strFilter).find('|'));
     exportDialogs.push_back(dialog);
+    if (onExportDialog)
+        onExportDialog();
     if (exportPath.empty())
         return FALSE;
     file.strPath = exportPath.c_str();

@@ -72,6 +72,8 @@ public:
         std::string title, fileName, defExt, firstFilter;
     };
     std::vector<CExportDialog> exportDialogs;
+    // Called while the save dialog is up (what the user does meanwhile).
+    std::function<void()> onExportDialog;
     std::string exportPath;
     DWORD nExportFilterIndex = 1;
 

@@ -16,6 +16,7 @@
 #include "CryptTestSupport.h"
 #include "DocOpsSupport.h"
 #include "JobTestSupport.h"
+#include "TextConvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,65 @@ protected:
 
 } // namespace
 
+// What a batch export wrote, for the comparisons below.
+namespace {
+
+// Payloads by label, to tell which node's bytes a file holds.
+typedef std::vector<std::pair<std::string, Bytes>> CLabels;
+
+// Every entry below a folder in name order: a folder as "name\", a file as
+// "name = label" with the label of the payload it holds ("?" for none).
+void ListTree(const std::string& strDir, const std::string& strPrefix, const CLabels& labels,
+              std::vector<std::string>& out)
+{
+    for (const std::string& name : ListEntries(strDir.c_str()))
+    {
+        const std::string strPath = strDir + "\\" + name;
+        if (::GetFileAttributesA(strPath.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+        {
+            out.push_back(strPrefix + name + "\\");
+            ListTree(strPath, strPrefix + name + "\\", labels, out);
+            continue;
+        }
+        const Bytes bytes = ReadFileBytes(strPath.c_str());
+        std::string strLabel = "?";
+        for (const auto& label : labels)
+        {
+            if (label.second == bytes)
+                strLabel = label.first;
+        }
+        out.push_back(strPrefix + name + " = " + strLabel);
+    }
+}
+
+std::vector<std::string> TreeOf(const CString& strDest, const CLabels& labels)
+{
+    std::vector<std::string> out;
+    ListTree((LPCSTR)strDest, "", labels, out);
+    return out;
+}
+
+// The questions in the order asked, the destination shown as "~".
+std::vector<std::string> QuestionsOf(const CJobPlayer& player, const CString& strDest)
+{
+    std::vector<std::string> out;
+    for (const CJobRequest& request : player.requests)
+    {
+        if (request.nKind == CJobRequest::password)
+        {
+            out.push_back("password " + std::to_string(request.dwNodeId));
+            continue;
+        }
+        std::string text = request.text;
+        for (size_t i; (i = text.find((LPCSTR)strDest)) != std::string::npos;)
+            text.replace(i, strDest.GetLength(), "~");
+        out.push_back(text);
+    }
+    return out;
+}
+
+} // namespace
+
 // --- Lookups ----------------------------------------------------------------------------
 
 TEST(NodeExportLookupTest, StoredImagesKeepTheExtensionOfWhatTheyAre)
@@ -243,24 +303,17 @@ TEST_F(NodeExportTest, ABranchBecomesFoldersAndFilesWithTheirBytes)
 
 TEST_F(NodeExportTest, AnExistingFileIsAskedAboutAndNoKeepsIt)
 {
-    const DWORD dwFolder = AddNode(doc, QLC_NODE_FOLDER, "F");
-    const DWORD dwFirst = AddWithData(doc, QLC_NODE_NOTE, "dup", dwFolder, BytesOf("{\\rtf1 first}"));
-    const DWORD dwSecond = AddWithData(doc, QLC_NODE_NOTE, "dup", dwFolder, BytesOf("{\\rtf1 second}"));
-    std::vector<DWORD> order;
-    WalkOrder(doc, 0, order);
-    const BOOL bFirstGoesFirst = std::find(order.begin(), order.end(), dwFirst) < std::find(order.begin(), order.end(), dwSecond);
-    const Bytes written1 = bFirstGoesFirst ? BytesOf("{\\rtf1 first}") : BytesOf("{\\rtf1 second}");
-    const Bytes written2 = bFirstGoesFirst ? BytesOf("{\\rtf1 second}") : BytesOf("{\\rtf1 first}");
+    AddWithData(doc, QLC_NODE_NOTE, "letter", AddNode(doc, QLC_NODE_FOLDER, "F"), BytesOf("{\\rtf1 letter}"));
     // An image gets its extension before the question: an existing
     // "photo.png" is asked about.
     AddImage(doc, source, "photo.png", EncodeTestPicture(7, 6, 6, 1), 0);
     ::CreateDirectoryA(m_strDest, nullptr);
-    WriteFileBytes(m_strDest + "\\photo.png", BytesOf("older photo"));
+    ::CreateDirectoryA(m_strDest + "\\F", nullptr);
 
     for (int nAnswer : { IDNO, IDYES })
     {
         SCOPED_TRACE(nAnswer);
-        ::DeleteFileA(m_strDest + "\\F\\dup.rtf");
+        WriteFileBytes(m_strDest + "\\F\\letter.rtf", BytesOf("older letter"));
         WriteFileBytes(m_strDest + "\\photo.png", BytesOf("older photo"));
         CNodeBatchExport job(&doc);
         CJobPlayer player(job);
@@ -269,18 +322,138 @@ TEST_F(NodeExportTest, AnExistingFileIsAskedAboutAndNoKeepsIt)
         ASSERT_EQ(2u, player.requests.size());
         std::vector<std::string> texts = { player.requests[0].text, player.requests[1].text };
         std::sort(texts.begin(), texts.end());
-        EXPECT_EQ(std::string((LPCSTR)m_strDest) + "\\F\\dup.rtf already exists. Overwrite?", texts[0]);
+        EXPECT_EQ(std::string((LPCSTR)m_strDest) + "\\F\\letter.rtf already exists. Overwrite?", texts[0]);
         EXPECT_EQ(std::string((LPCSTR)m_strDest) + "\\photo.png already exists. Overwrite?", texts[1]);
         for (const CJobRequest& request : player.requests)
         {
             EXPECT_EQ(CJobRequest::message, request.nKind);
             EXPECT_EQ((UINT)(MB_YESNO | MB_ICONEXCLAMATION), request.nStyle);
         }
-        EXPECT_EQ(nAnswer == IDYES ? written2 : written1, ReadFileBytes(m_strDest + "\\F\\dup.rtf"));
+        EXPECT_EQ(nAnswer == IDYES ? BytesOf("{\\rtf1 letter}") : BytesOf("older letter"),
+                  ReadFileBytes(m_strDest + "\\F\\letter.rtf"));
         EXPECT_EQ(nAnswer == IDYES, ReadFileBytes(m_strDest + "\\photo.png") != BytesOf("older photo"));
         // A skipped node counts as done.
         EXPECT_FLOAT_EQ(1.0f, job.GetProgress());
     }
+}
+
+TEST_F(NodeExportTest, AnExistingFileThatCannotBeReadIsAskedAboutAllTheSame)
+{
+    AddWithData(doc, QLC_NODE_NOTE, "held", 0, BytesOf(kRtf));
+    ::CreateDirectoryA(m_strDest, nullptr);
+    const CString strHeld = m_strDest + "\\held.rtf";
+
+    for (int nAnswer : { IDNO, IDYES })
+    {
+        SCOPED_TRACE(nAnswer);
+        WriteFileBytes(strHeld, BytesOf("older"));
+        // Another program holds it without letting anybody read it: its
+        // attributes are there, a reader is refused, a writer is not.
+        HANDLE hHolder = ::CreateFileA(strHeld, GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hHolder);
+        HANDLE hReader = ::CreateFileA(strHeld, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_EQ(INVALID_HANDLE_VALUE, hReader) << "the file can be read after all";
+
+        CNodeBatchExport job(&doc);
+        CJobPlayer player(job);
+        player.onQuestion = [&](const CJobRequest&) { return nAnswer; };
+        const bool bPlayed = Export(player, job);
+        ::CloseHandle(hHolder);
+        ASSERT_TRUE(bPlayed);
+        ASSERT_EQ(1u, player.requests.size());
+        EXPECT_EQ(std::string((LPCSTR)strHeld) + " already exists. Overwrite?", player.requests[0].text);
+        EXPECT_EQ(nAnswer == IDYES ? BytesOf(kRtf) : BytesOf("older"), ReadFileBytes(strHeld));
+    }
+}
+
+TEST_F(NodeExportTest, NamesThatComeOutTheSameAreWrittenApartAndARetryKeepsItsName)
+{
+    // Pairs whose names clean to one file name, and names that differ only
+    // in case (one file on Windows): every node gets a file of its own and
+    // nothing this export wrote is asked about.
+    const DWORD dwFolder = AddNode(doc, QLC_NODE_FOLDER, "F");
+    const DWORD dwOther = AddNode(doc, QLC_NODE_FOLDER, "f");
+    CLabels nodes;
+    const auto add = [&](LPCSTR lpszName, DWORD dwParent) {
+        const std::string strLabel = std::string(lpszName) + "@" + std::to_string(dwParent);
+        const Bytes bytes = BytesOf(("{\\rtf1 " + strLabel + "}").c_str());
+        nodes.emplace_back(strLabel, bytes);
+        AddWithData(doc, QLC_NODE_NOTE, lpszName, dwParent, bytes);
+    };
+    for (LPCSTR lpszName : { "a/b", "a\\b", "trail.", "trail ", "Case", "CASE", "case" })
+        add(lpszName, dwFolder);
+    add("n", dwFolder);
+    add("n", dwOther);
+    const Bytes png = EncodeTestPicture(7, 6, 6, 1);
+    AddImage(doc, source, "pic.png", png, dwFolder);
+    AddImage(doc, source, "PIC.png", png, dwFolder);
+
+    CNodeBatchExport job(&doc);
+    CJobPlayer player(job);
+    ASSERT_TRUE(Export(player, job));
+    EXPECT_TRUE(player.requests.empty());
+    EXPECT_EQ(13, job.GetCurrent());
+
+    // Which node gets the plain name depends on the walk; the names, and
+    // that every node's bytes are in a file of their own, do not.
+    const auto lowerEntries = [](const CString& strDir) {
+        std::vector<std::string> names;
+        for (const std::string& name : ListEntries(strDir))
+        {
+            CString strName = name.c_str();
+            strName.MakeLower();
+            names.push_back(strName.str());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ((std::vector<std::string>{ "f", "f (2)" }), lowerEntries(m_strDest));
+    std::string strBig = ListEntries(m_strDest)[0], strSmall = ListEntries(m_strDest)[1];
+    if (ListEntries(m_strDest + "\\" + strBig.c_str()).size() < ListEntries(m_strDest + "\\" + strSmall.c_str()).size())
+        std::swap(strBig, strSmall);
+    EXPECT_EQ((std::vector<std::string>{ "a_b (2).rtf", "a_b.rtf", "case (2).rtf", "case (3).rtf", "case.rtf", "n.rtf",
+                                         "pic (2).png", "pic.png", "trail (2).rtf", "trail.rtf" }),
+              lowerEntries(m_strDest + "\\" + strBig.c_str()));
+    EXPECT_EQ((std::vector<std::string>{ "n.rtf" }), lowerEntries(m_strDest + "\\" + strSmall.c_str()));
+    nodes.emplace_back("picture", png);
+    std::vector<std::string> held;
+    for (const std::string& entry : TreeOf(m_strDest, nodes))
+    {
+        if (entry.back() != '\\')
+            held.push_back(entry.substr(entry.find(" = ") + 3));
+    }
+    std::vector<std::string> expected;
+    for (const auto& node : nodes)
+        expected.push_back(node.first);
+    expected.push_back("picture");
+    std::sort(held.begin(), held.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, held);
+
+    // A node that failed and is retried keeps the name it was given: the
+    // second of two clashing names finds a folder in its way first.
+    CTempDir again;
+    m_strDest = again.Path("out");
+    CQuillcrestDoc pair;
+    ASSERT_TRUE(pair.OnNewDocument());
+    AddWithData(pair, QLC_NODE_NOTE, "dup", 0, BytesOf("{\\rtf1 one}"));
+    AddWithData(pair, QLC_NODE_NOTE, "dup", 0, BytesOf("{\\rtf1 two}"));
+    ::CreateDirectoryA(m_strDest, nullptr);
+    ASSERT_TRUE(::CreateDirectoryA(m_strDest + "\\dup (2).rtf", nullptr));
+    CNodeBatchExport retried(&pair);
+    CJobPlayer retryPlayer(retried);
+    retryPlayer.onQuestion = [&](const CJobRequest&) {
+        ::RemoveDirectoryA(m_strDest + "\\dup (2).rtf");
+        return IDRETRY;
+    };
+    retried.SetDestination(m_strDest);
+    ASSERT_TRUE(retryPlayer.Play());
+    ASSERT_EQ(1u, retryPlayer.requests.size());
+    EXPECT_EQ(0u, retryPlayer.requests[0].text.find("Error exporting " + std::string((LPCSTR)m_strDest) + "\\dup."));
+    EXPECT_EQ((std::vector<std::string>{ "dup (2).rtf", "dup.rtf" }), ListEntries(m_strDest));
+    EXPECT_NE(ReadFileBytes(m_strDest + "\\dup.rtf"), ReadFileBytes(m_strDest + "\\dup (2).rtf"));
 }
 
 TEST_F(NodeExportTest, AFileThatDiffersOnlyInCaseIsAskedAboutAndAFolderOfTheNameFailsTheNode)
@@ -501,65 +674,6 @@ TEST_F(NodeExportTest, EpsAndMetafilesWrittenAsStoredKeepTheirExtensions)
     EXPECT_EQ((std::vector<std::string>{ "clip.wmf", "drawing.eps" }), ListEntries(m_strDest));
 }
 
-// --- The walk over a whole notebook -------------------------------------------------------
-
-namespace {
-
-// Payloads by label, to tell which node's bytes a file holds.
-typedef std::vector<std::pair<std::string, Bytes>> CLabels;
-
-// Every entry below a folder in name order: a folder as "name\", a file as
-// "name = label" with the label of the payload it holds ("?" for none).
-void ListTree(const std::string& strDir, const std::string& strPrefix, const CLabels& labels,
-              std::vector<std::string>& out)
-{
-    for (const std::string& name : ListEntries(strDir.c_str()))
-    {
-        const std::string strPath = strDir + "\\" + name;
-        if (::GetFileAttributesA(strPath.c_str()) & FILE_ATTRIBUTE_DIRECTORY)
-        {
-            out.push_back(strPrefix + name + "\\");
-            ListTree(strPath, strPrefix + name + "\\", labels, out);
-            continue;
-        }
-        const Bytes bytes = ReadFileBytes(strPath.c_str());
-        std::string strLabel = "?";
-        for (const auto& label : labels)
-        {
-            if (label.second == bytes)
-                strLabel = label.first;
-        }
-        out.push_back(strPrefix + name + " = " + strLabel);
-    }
-}
-
-std::vector<std::string> TreeOf(const CString& strDest, const CLabels& labels)
-{
-    std::vector<std::string> out;
-    ListTree((LPCSTR)strDest, "", labels, out);
-    return out;
-}
-
-// The questions in the order asked, the destination shown as "~".
-std::vector<std::string> QuestionsOf(const CJobPlayer& player, const CString& strDest)
-{
-    std::vector<std::string> out;
-    for (const CJobRequest& request : player.requests)
-    {
-        if (request.nKind == CJobRequest::password)
-        {
-            out.push_back("password " + std::to_string(request.dwNodeId));
-            continue;
-        }
-        std::string text = request.text;
-        for (size_t i; (i = text.find((LPCSTR)strDest)) != std::string::npos;)
-            text.replace(i, strDest.GetLength(), "~");
-        out.push_back(text);
-    }
-    return out;
-}
-
-} // namespace
 
 // The export walks the node table in its order (a key's bucket is its id / 16
 // modulo 17, newest first in a bucket), each folder's contents where the
@@ -615,102 +729,71 @@ TEST_F(NodeExportTest, AWholeNotebookIsWrittenInTableOrderWithItsQuestions)
         return (request.nStyle & MB_TYPEMASK) == MB_ABORTRETRYIGNORE ? IDIGNORE : IDYES;
     };
 
-    // Cancelled at the question about NOTES, three folders down: that node
-    // is written and nothing after it.
-    {
-        CNodeBatchExport job(&doc);
-        CJobPlayer player(job);
-        player.onPassword = password;
-        player.onQuestion = [&](const CJobRequest& request) {
-            if (request.text.find("NOTES.rtf") != std::string::npos)
-                job.SetCancel(TRUE);
-            return request.text.find("Projects\\Plan.rtf") != std::string::npos ? IDNO : answer(request);
-        };
-        ASSERT_TRUE(Export(player, job));
-        EXPECT_EQ((std::vector<std::string>{
-                      "password 13",
-                      strLocked,
-                      "~\\Archive\\old_notes.rtf already exists. Overwrite?",
-                      "~\\Projects\\Plan.rtf already exists. Overwrite?",
-                      "password 12",
-                      "~\\Projects\\Alpha\\Deep\\NOTES.rtf already exists. Overwrite?",
-                  }),
-                  QuestionsOf(player, m_strDest));
-        EXPECT_EQ((std::vector<std::string>{
-                      "Archive\\",
-                      "Archive\\Empty\\",
-                      "Archive\\old_notes.rtf = old-10",
-                      "Archive\\photo.png = photo-21",
-                      "Projects\\",
-                      "Projects\\Alpha\\",
-                      "Projects\\Alpha\\Deep\\",
-                      "Projects\\Alpha\\Deep\\Bottom.rtf = bottom-6",
-                      "Projects\\Alpha\\Deep\\Notes.rtf = notes-17",
-                      "Projects\\Alpha\\Deep\\data.bin.dat = data-7",
-                      "Projects\\Alpha\\secret.dat = secret-12",
-                      "Projects\\Plan.rtf = plan-15",
-                  }),
-                  TreeOf(m_strDest, labels));
-        // Counted: every node up to NOTES, then Deep, Alpha and Projects.
-        EXPECT_EQ(21, job.GetTotal());
-        EXPECT_EQ(17, job.GetCurrent());
-    }
-
-    // The whole notebook into an empty folder: the last of clashing names wins.
-    CTempDir second;
-    m_strDest = second.Path("out");
+    // The whole notebook into an empty folder: names that come out the same
+    // (the two folders Projects, Plan twice in one of them, old/notes and
+    // old_notes, NOTES and Notes) are numbered apart, and nothing this
+    // export wrote is asked about.
+    const std::vector<std::string> written = {
+        "Archive\\",
+        "Archive\\Empty\\",
+        "Archive\\old_notes (2).rtf = old-10",
+        "Archive\\old_notes.rtf = old-11",
+        "Archive\\photo.png = photo-21",
+        "Projects\\",
+        "Projects\\Plan.rtf = plan-15",
+        "Projects (2)\\",
+        "Projects (2)\\Alpha\\",
+        "Projects (2)\\Alpha\\Deep\\",
+        "Projects (2)\\Alpha\\Deep\\Bottom.rtf = bottom-6",
+        "Projects (2)\\Alpha\\Deep\\NOTES (2).rtf = notes-17",
+        "Projects (2)\\Alpha\\Deep\\Notes.rtf = notes-18",
+        "Projects (2)\\Alpha\\Deep\\data.bin.dat = data-7",
+        "Projects (2)\\Alpha\\Spec.rtf = spec-4",
+        "Projects (2)\\Alpha\\report.dat = report-20",
+        "Projects (2)\\Alpha\\secret.dat = secret-12",
+        "Projects (2)\\Plan (2).rtf = plan-2",
+        "Projects (2)\\Plan.rtf = plan-8",
+        "Top note.rtf = top-16",
+    };
     {
         CNodeBatchExport job(&doc);
         CJobPlayer player(job);
         player.onPassword = password;
         player.onQuestion = answer;
         ASSERT_TRUE(Export(player, job));
-        EXPECT_EQ((std::vector<std::string>{
-                      "password 13",
-                      strLocked,
-                      "~\\Archive\\old_notes.rtf already exists. Overwrite?",
-                      "~\\Projects\\Plan.rtf already exists. Overwrite?",
-                      "password 12",
-                      "~\\Projects\\Alpha\\Deep\\NOTES.rtf already exists. Overwrite?",
-                      "~\\Projects\\Plan.rtf already exists. Overwrite?",
-                  }),
-                  QuestionsOf(player, m_strDest));
-        EXPECT_EQ((std::vector<std::string>{
-                      "Archive\\",
-                      "Archive\\Empty\\",
-                      "Archive\\old_notes.rtf = old-10",
-                      "Archive\\photo.png = photo-21",
-                      "Projects\\",
-                      "Projects\\Alpha\\",
-                      "Projects\\Alpha\\Deep\\",
-                      "Projects\\Alpha\\Deep\\Bottom.rtf = bottom-6",
-                      "Projects\\Alpha\\Deep\\Notes.rtf = notes-17",
-                      "Projects\\Alpha\\Deep\\data.bin.dat = data-7",
-                      "Projects\\Alpha\\Spec.rtf = spec-4",
-                      "Projects\\Alpha\\report.dat = report-20",
-                      "Projects\\Alpha\\secret.dat = secret-12",
-                      "Projects\\Plan.rtf = plan-2",
-                      "Top note.rtf = top-16",
-                  }),
-                  TreeOf(m_strDest, labels));
+        EXPECT_EQ((std::vector<std::string>{ "password 13", strLocked, "password 12" }), QuestionsOf(player, m_strDest));
+        EXPECT_EQ(written, TreeOf(m_strDest, labels));
+        EXPECT_EQ(21, job.GetTotal());
         EXPECT_EQ(21, job.GetCurrent());
         EXPECT_TRUE(prompts.boxes.empty());
     }
 
-    // Again over those files: every node is asked about, in the order of
-    // work; Yes only the first time a file is asked about (names compared
-    // as the file system does, without regard to case), so the first of
-    // clashing names wins.
+    // Again over those files, each made older: every node is asked about
+    // once, under the same name as before, in the order of work. No keeps a
+    // file; the cancel comes at the question about NOTES (2), three folders
+    // down, answered Yes: that node is written and nothing after it.
+    std::vector<std::string> older;
+    for (const std::string& entry : written)
+    {
+        if (entry.back() == '\\')
+        {
+            older.push_back(entry);
+            continue;
+        }
+        const std::string strFile = entry.substr(0, entry.find(" = "));
+        WriteFileBytes(m_strDest + "\\" + strFile.c_str(), BytesOf("older"));
+        older.push_back(strFile + (strFile == "Projects (2)\\Alpha\\Deep\\NOTES (2).rtf" ? " = notes-17" : " = ?"));
+    }
     CNodeBatchExport job(&doc);
     CJobPlayer player(job);
     player.onPassword = password;
-    std::set<std::string> asked;
     player.onQuestion = [&](const CJobRequest& request) {
         if ((request.nStyle & MB_TYPEMASK) == MB_ABORTRETRYIGNORE)
             return IDIGNORE;
-        CString strFile = request.text.c_str();
-        strFile.MakeLower();
-        return asked.insert(strFile.str()).second ? IDYES : IDNO;
+        if (request.text.find("NOTES (2).rtf") == std::string::npos)
+            return IDNO;
+        job.SetCancel(TRUE);
+        return IDYES;
     };
     ASSERT_TRUE(Export(player, job));
     EXPECT_EQ((std::vector<std::string>{
@@ -718,47 +801,30 @@ TEST_F(NodeExportTest, AWholeNotebookIsWrittenInTableOrderWithItsQuestions)
                   "password 13",
                   strLocked,
                   "~\\Archive\\old_notes.rtf already exists. Overwrite?",
-                  "~\\Archive\\old_notes.rtf already exists. Overwrite?",
+                  "~\\Archive\\old_notes (2).rtf already exists. Overwrite?",
                   "~\\Archive\\photo.png already exists. Overwrite?",
-                  "~\\Projects\\Plan.rtf already exists. Overwrite?",
+                  "~\\Projects (2)\\Plan.rtf already exists. Overwrite?",
                   "password 12",
-                  "~\\Projects\\Alpha\\secret.dat already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\Deep\\data.bin.dat already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\Deep\\Bottom.rtf already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\Deep\\Notes.rtf already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\Deep\\NOTES.rtf already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\Spec.rtf already exists. Overwrite?",
-                  "~\\Projects\\Alpha\\report.dat already exists. Overwrite?",
-                  "~\\Projects\\Plan.rtf already exists. Overwrite?",
-                  "~\\Top note.rtf already exists. Overwrite?",
+                  "~\\Projects (2)\\Alpha\\secret.dat already exists. Overwrite?",
+                  "~\\Projects (2)\\Alpha\\Deep\\data.bin.dat already exists. Overwrite?",
+                  "~\\Projects (2)\\Alpha\\Deep\\Bottom.rtf already exists. Overwrite?",
+                  "~\\Projects (2)\\Alpha\\Deep\\Notes.rtf already exists. Overwrite?",
+                  "~\\Projects (2)\\Alpha\\Deep\\NOTES (2).rtf already exists. Overwrite?",
               }),
               QuestionsOf(player, m_strDest));
-    EXPECT_EQ((std::vector<std::string>{
-                  "Archive\\",
-                  "Archive\\Empty\\",
-                  "Archive\\old_notes.rtf = old-11",
-                  "Archive\\photo.png = photo-21",
-                  "Projects\\",
-                  "Projects\\Alpha\\",
-                  "Projects\\Alpha\\Deep\\",
-                  "Projects\\Alpha\\Deep\\Bottom.rtf = bottom-6",
-                  "Projects\\Alpha\\Deep\\Notes.rtf = notes-18",
-                  "Projects\\Alpha\\Deep\\data.bin.dat = data-7",
-                  "Projects\\Alpha\\Spec.rtf = spec-4",
-                  "Projects\\Alpha\\report.dat = report-20",
-                  "Projects\\Alpha\\secret.dat = secret-12",
-                  "Projects\\Plan.rtf = plan-15",
-                  "Top note.rtf = top-16",
-              }),
-              TreeOf(m_strDest, labels));
-    EXPECT_EQ(21, job.GetCurrent());
+    EXPECT_EQ(older, TreeOf(m_strDest, labels));
+    // Counted: every node up to NOTES, then Deep, Alpha and Projects.
+    EXPECT_EQ(17, job.GetCurrent());
 }
 
 TEST_F(NodeExportTest, AFolderChainDeeperThanAnyStackIsWalkedToItsEnd)
 {
     // A damaged or generated notebook may nest folders without limit; the
-    // names soon make paths too long to create, which is not asked about.
-    const int nDepth = 30000;
+    // names soon make a path too long for the system. That folder is a node
+    // that failed: asked about once, and on Ignore nothing below it is
+    // tried. The chain is deep enough for its paths to pass 65,536
+    // characters, where wine cuts a path to what is left over.
+    const int nDepth = 40000;
     DWORD dwParent = 0;
     for (int i = 0; i < nDepth; ++i)
         dwParent = AddNode(doc, QLC_NODE_FOLDER, "d", dwParent);
@@ -766,12 +832,80 @@ TEST_F(NodeExportTest, AFolderChainDeeperThanAnyStackIsWalkedToItsEnd)
 
     CNodeBatchExport job(&doc);
     CJobPlayer player(job);
+    player.onQuestion = [](const CJobRequest&) { return IDIGNORE; };
     ASSERT_TRUE(Export(player, job));
-    EXPECT_TRUE(player.requests.empty());
+    ASSERT_EQ(1u, player.requests.size());
+    EXPECT_EQ((UINT)(MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION), player.requests[0].nStyle);
+    const std::string& strQuestion = player.requests[0].text;
+    EXPECT_EQ(0u, strQuestion.find("Error exporting " + std::string((LPCSTR)m_strDest) + "\\d\\d\\d\\"));
+    EXPECT_NE(std::string::npos, strQuestion.find(AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG).str()));
     EXPECT_EQ(BytesOf(kRtf), ReadFileBytes(m_strDest + "\\after.rtf"));
-    EXPECT_TRUE(Exists(m_strDest + "\\d\\d\\d"));
+
+    // The chain goes down as far as the system takes it, and no further.
+    std::string strDeepest = (LPCSTR)m_strDest;
+    while (Exists((strDeepest + "\\d").c_str()))
+        strDeepest += "\\d";
+    EXPECT_LE(strDeepest.size(), (size_t)(MAX_PATH - 12 - 1));
+    EXPECT_GT(strDeepest.size() + 2, (size_t)(MAX_PATH - 12 - 1));
+    EXPECT_EQ((std::vector<std::string>{ "out" }), ListEntries(source.Dir()));
+    // The folder given up counts with everything below it.
     EXPECT_EQ(nDepth + 1, job.GetCurrent());
     EXPECT_EQ("", std::string((LPCSTR)job.GetFailure()));
+}
+
+TEST_F(NodeExportTest, NamesTooLongForTheSystemWriteNothingOutsideTheFolder)
+{
+    // Under wine a path of 65,536 + t characters reaches the file system as
+    // its first t characters: with these names every path below would be
+    // one of destination's prefixes beside it ("d", "de" ... "destinatio"),
+    // and "dest" is a file there already.
+    const CString strParent = source.Path("x\\vic");
+    ::CreateDirectoryA(source.Path("x"), nullptr);
+    ::CreateDirectoryA(strParent, nullptr);
+    WriteFileBytes(strParent + "\\dest", BytesOf("keep me"));
+    m_strDest = strParent + "\\destination";
+    const int nDest = m_strDest.GetLength();
+    const int nParent = strParent.GetLength() + 1;
+    const BYTE types[] = { QLC_NODE_FOREIGN, QLC_NODE_NOTE, QLC_NODE_FOLDER };
+    int nNodes = 0;
+    for (int t = nParent + 1; t < nDest; ++t)
+    {
+        const BYTE nType = types[t % 3];
+        // destination + "\" + name + ".dat" (or ".rtf", or "\" for a folder)
+        const int nName = 65536 + t - nDest - 1 - (nType == QLC_NODE_FOLDER ? 1 : 4);
+        const std::string strName((size_t)nName, 'n');
+        if (nType == QLC_NODE_FOLDER)
+            AddWithData(doc, QLC_NODE_NOTE, "inner", AddNode(doc, nType, strName.c_str()), BytesOf(kRtf));
+        else
+            AddWithData(doc, nType, strName.c_str(), 0, BytesOf(kRtf));
+        ++nNodes;
+    }
+    AddWithData(doc, QLC_NODE_NOTE, "short", 0, BytesOf(kRtf));
+
+    CNodeBatchExport job(&doc);
+    CJobPlayer player(job);
+    // Yes to any question about replacing a file, Ignore to failures.
+    player.onQuestion = [](const CJobRequest& request) {
+        return (request.nStyle & MB_TYPEMASK) == MB_YESNO ? IDYES : IDIGNORE;
+    };
+    ASSERT_TRUE(Export(player, job));
+
+    EXPECT_EQ((std::vector<std::string>{ "x" }), ListEntries(source.Dir()));
+    EXPECT_EQ((std::vector<std::string>{ "vic" }), ListEntries(source.Path("x")));
+    EXPECT_EQ((std::vector<std::string>{ "dest", "destination" }), ListEntries(strParent));
+    EXPECT_EQ(BytesOf("keep me"), ReadFileBytes(strParent + "\\dest"));
+    EXPECT_EQ((std::vector<std::string>{ "short.rtf" }), ListEntries(m_strDest));
+    // Each of those nodes failed, and was told as any failure is; the path
+    // shown is cut to what a message can hold.
+    ASSERT_EQ((size_t)nNodes, player.requests.size());
+    for (const CJobRequest& request : player.requests)
+    {
+        EXPECT_EQ((UINT)(MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION), request.nStyle);
+        EXPECT_EQ(0u, request.text.find("Error exporting " + std::string((LPCSTR)m_strDest) + "\\nnn"));
+        EXPECT_NE(std::string::npos, request.text.find("...\n\n" + AfxLoadText(IDS_QLC_EXPORT_PATH_TOO_LONG).str()));
+        EXPECT_LT(request.text.size(), 1000u);
+    }
+    EXPECT_EQ(job.GetTotal(), job.GetCurrent());
 }
 
 // --- Single export ------------------------------------------------------------------------
@@ -896,4 +1030,157 @@ TEST_F(NodeExportTest, AnEncryptedNodeIsUnlockedBeforeTheSaveDialog)
     EXPECT_TRUE(job.ExportNode(dwId));
     EXPECT_EQ(secret, ReadFileBytes(source.Path("secret.bin")));
     EXPECT_FALSE(CQlcNode(&doc, dwId).HasPassword());
+}
+
+TEST_F(NodeExportTest, ANoteOpenedDuringAnExportKeepsItsOwnPassword)
+{
+    CCryptInstall crypt;
+    PlayJobs(services);
+    const DWORD dwId = AddWithData(doc, QLC_NODE_NOTE, "secret", 0, BytesOf(kRtf));
+    ASSERT_TRUE(CQlcNode(&doc, dwId).SetEncryption(kAes, 16, kSha256, "pw", 2, nullptr, 0));
+    CQlcNode(&doc, dwId).SetPassword(FALSE, nullptr);
+    // After the export the note shown is edited and stored, as its window
+    // does; the window then leaves it, which forgets the password.
+    const auto editAndLeave = [&](const Bytes& edited) {
+        EXPECT_TRUE(CQlcNode(&doc, dwId).HasPassword()) << "the note shown has no password";
+        EXPECT_TRUE(WriteNodeData(doc, dwId, edited, TRUE));
+        CQlcNode(&doc, dwId).SetPassword(FALSE, nullptr);
+        EXPECT_TRUE(CQlcNode(&doc, dwId).CheckPassword("pw"));
+        EXPECT_FALSE(CQlcNode(&doc, dwId).CheckPassword(""));
+        RememberPassword(doc, dwId, "pw");
+        EXPECT_EQ(edited, ReadNodeData(doc, dwId));
+        CQlcNode(&doc, dwId).SetPassword(FALSE, nullptr);
+    };
+
+    // The single export: while its save dialog is up, the user opens the
+    // note from Find in Nodes, which remembers the password the user types
+    // in the notebook's record.
+    prompts.passwords = { "pw" };
+    services.exportPath = (LPCSTR)source.Path("secret.rtf");
+    services.onExportDialog = [&]() { RememberPassword(doc, dwId, "pw"); };
+    CNodeSingleExport single(&doc);
+    EXPECT_TRUE(single.ExportNode(dwId));
+    EXPECT_EQ(BytesOf(kRtf), ReadFileBytes(source.Path("secret.rtf")));
+    editAndLeave(BytesOf("{\\rtf1 edited after the single export}"));
+
+    // The batch export: the user opens it while the export asks for the
+    // password.
+    {
+        CNodeBatchExport job(&doc);
+        CJobPlayer player(job);
+        player.onPassword = [&](const CJobRequest&, CString& strPassword) {
+            RememberPassword(doc, dwId, "pw");
+            strPassword = "pw";
+            return TRUE;
+        };
+        ASSERT_TRUE(Export(player, job));
+        ASSERT_EQ(1u, player.requests.size());
+        EXPECT_EQ(CJobRequest::password, player.requests[0].nKind);
+        EXPECT_EQ(BytesOf("{\\rtf1 edited after the single export}"), ReadFileBytes(m_strDest + "\\secret.rtf"));
+    }
+    editAndLeave(BytesOf("{\\rtf1 edited after the batch export}"));
+
+    // Whatever forgot the password, a write without it is refused: the note
+    // keeps what it held, under its own password.
+    CLogWatch log;
+    EXPECT_FALSE(WriteNodeData(doc, dwId, BytesOf("{\\rtf1 never stored}"), TRUE));
+    EXPECT_EQ(1u, CountOf(log.NewText(), "WARNING: An encrypted node could not be stored: its password is not known."));
+    EXPECT_TRUE(CQlcNode(&doc, dwId).CheckPassword("pw"));
+    RememberPassword(doc, dwId, "pw");
+    EXPECT_EQ(BytesOf("{\\rtf1 edited after the batch export}"), ReadNodeData(doc, dwId));
+}
+
+namespace {
+
+// The application's converters for a test: the built-in ones and those of
+// a scratch key, installed for the object's lifetime.
+class CInstalledConverters
+{
+public:
+    explicit CInstalledConverters(const CScratchKey& key) : m_pPrevious(QlcApp().GetTextConverters())
+    {
+        EnsureRichEdit();
+        m_lib.LoadConverters(HKEY_CURRENT_USER, key.Path());
+        QlcApp().SetTextConverters(&m_lib);
+    }
+    ~CInstalledConverters() { QlcApp().SetTextConverters(m_pPrevious); }
+    CTextConvLib& Get() { return m_lib; }
+
+private:
+    CTextConvLib m_lib;
+    CTextConvLib* m_pPrevious;
+};
+
+} // namespace
+
+TEST_F(NodeExportTest, ANoteIsWrittenThroughTheConverterOfTheTypeChosen)
+{
+    PlayJobs(services);
+    const char kTripRtf[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 We reached the \\b old bridge\\b0  by noon.\\par}";
+    const DWORD dwNote = AddWithData(doc, QLC_NODE_NOTE, "trip", 0, BytesOf(kTripRtf));
+    // Our Markdown converter, after one whose entry does not fit a filter
+    // (it has no entry there, so the entries and the converters part ways).
+    CScratchKey key;
+    std::string strMany;
+    for (int i = 0; i < 40; ++i)
+        strMany += (i != 0 ? " e" : "e") + std::to_string(100 + i);
+    key.SetString("Export\\A Long", "Name", "Many Types");
+    key.SetString("Export\\A Long", "Extensions", strMany.c_str());
+    key.SetString("Export\\A Long", "Path", BesideProgram("textconv.dll"));
+    key.SetString("Export\\Md", "Name", "Markdown");
+    key.SetString("Export\\Md", "Extensions", "md");
+    key.SetString("Export\\Md", "Path", BesideProgram("textconv.dll"));
+    CInstalledConverters installed(key);
+    ASSERT_EQ(4, installed.Get().GetExportConverters().GetSize());
+    ASSERT_STREQ("Markdown", installed.Get().GetExportConverters()[3].m_strName);
+    EXPECT_EQ(3, installed.Get().GetExportConverterOfFilter(3));
+    EXPECT_EQ(-1, installed.Get().GetExportConverterOfFilter(4));
+    ::CreateDirectoryA(m_strDest, nullptr);
+
+    struct CCase
+    {
+        DWORD nFilterIndex;
+        LPCSTR lpszFile;
+        std::string expected;
+    } cases[] = {
+        { 1, "trip.rtf", kTripRtf },
+        { 2, "trip.txt", "We reached the old bridge by noon." },
+        { 3, "trip.md", "We reached the **old bridge** by noon.\r\n" },
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.lpszFile);
+        services.exportPath = (LPCSTR)(m_strDest + "\\" + c.lpszFile);
+        services.nExportFilterIndex = c.nFilterIndex;
+        CNodeSingleExport job(&doc);
+        EXPECT_TRUE(job.ExportNode(dwNote));
+        EXPECT_EQ("Rich Text Format (*.rtf)", services.exportDialogs.back().firstFilter);
+        const Bytes written = ReadFileBytes(m_strDest + "\\" + c.lpszFile);
+        const std::string text(written.begin(), written.end());
+        if (c.nFilterIndex == 2)
+        {
+            // The plain-text converter ends the text as RichEdit does.
+            EXPECT_EQ(0u, text.find(c.expected)) << text;
+            EXPECT_EQ(std::string::npos, text.find("{\\rtf")) << text;
+        }
+        else
+        {
+            EXPECT_EQ(c.expected, text);
+        }
+    }
+    EXPECT_TRUE(prompts.boxes.empty());
+    // Only the files chosen: the note's text went through a temporary file
+    // that is gone.
+    EXPECT_EQ((std::vector<std::string>{ "trip.md", "trip.rtf", "trip.txt" }), ListEntries(m_strDest));
+
+    // A converter that fails leaves no file behind and is told.
+    key.SetString("Export\\Md", "Path", (LPCSTR)source.Path("no such converter.dll"));
+    CInstalledConverters broken(key);
+    services.exportPath = (LPCSTR)(m_strDest + "\\broken.md");
+    services.nExportFilterIndex = 3;
+    CNodeSingleExport failed(&doc);
+    EXPECT_FALSE(failed.ExportNode(dwNote));
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_NE(std::string::npos, prompts.boxes[0].text.find(AfxLoadText(IDS_QLC_EXPORT_NOT_CONVERTED).str()));
+    EXPECT_FALSE(Exists(m_strDest + "\\broken.md"));
 }
