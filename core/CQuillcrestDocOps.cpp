@@ -469,14 +469,14 @@ BOOL CQuillcrestDoc::Data_ExportDocument(const CQlcNode& node, LPCSTR lpszPath, 
         g_log.WriteLine("WARNING: The file to export a note to has a path longer than the system allows.");
         return FALSE;
     }
-    CString strTemp;
-    if (!MakeTempFileName(strTemp))
+    CQlcTempFile temp;
+    if (!temp.ReserveInTempFolder())
     {
         g_log.WriteLine("WARNING: No temporary file could be made for a note to export.");
         return FALSE;
     }
     // The note's text leaves no copy behind (wiped first, then removed).
-    CTempFileRemover remover(strTemp);
+    const CString strTemp = temp.GetPath();
     CTempFileWiper wiper(strTemp);
     if (!CopyPayloadToFile(node, strTemp, nullptr, FALSE))
         return FALSE;
