@@ -833,7 +833,8 @@ TEST(Malformed, FewBytesAreRefusedForTheirDataWhateverTheBitmapLimit)
         {
             CreateCounter bmp;
             PLAnyPicDecoder decoder;
-            const ImageError e = CatchImageError([&] { decoder.DecodeMemory(t.data.data(), int(t.data.size()), &bmp); });
+            const ImageError e =
+                CatchImageError([&] { decoder.DecodeMemory(t.data.data(), int(t.data.size()), &bmp); });
             EXPECT_EQ(e.code, t.code) << t.name << " under a limit of " << limit << ": " << e.text;
             if (!t.small)
             {
@@ -880,15 +881,23 @@ TEST(Malformed, FewBytesOfRealImagesStillDecode)
     EXPECT_EQ(bmp.GetLineArray()[0][0], 0);
     EXPECT_EQ(bmp.GetLineArray()[2999][3999], 1);
 
-    // The same on a screen beyond the limit: refused before it is made.
+    // The same beyond the bitmap limit: refused before it is made.
     const int64_t saved = PLBmp::GetMaxBytes();
-    PLBmp::SetMaxBytes(64 << 20);
+    PLBmp::SetMaxBytes(8 << 20);
+    bmp.creates = 0;
+    ImageError e = CatchImageError([&] { decoder.DecodeMemory(gif.data(), int(gif.size()), &bmp); });
+    PLBmp::SetMaxBytes(saved);
+    EXPECT_EQ(e.code, 10);
+    EXPECT_EQ(bmp.GetWidth(), 4000);
+
+    // A screen far beyond its background allowance and what its few bytes
+    // can draw: refused for its data, before it is made, whatever the limit.
     layout.screenWidth = 16000;
     layout.screenHeight = 15500;
     const Bytes huge = MakeGif(layout);
     bmp.creates = 0;
-    const ImageError e = CatchImageError([&] { decoder.DecodeMemory(huge.data(), int(huge.size()), &bmp); });
-    PLBmp::SetMaxBytes(saved);
-    EXPECT_EQ(e.code, 10);
+    e = CatchImageError([&] { decoder.DecodeMemory(huge.data(), int(huge.size()), &bmp); });
+    EXPECT_EQ(e.code, 11);
+    EXPECT_EQ(bmp.creates, 0);
     EXPECT_EQ(bmp.GetWidth(), 4000);
 }
