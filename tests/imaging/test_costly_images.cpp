@@ -1,7 +1,7 @@
 // Small files that made the system's drawing or a library allocate
 // gigabytes or run for seconds: each is decoded in a process of its own
-// (qlcimagecost), which reports the decoder's outcome and the most address
-// space the process ever held. Each must be refused before it costs
+// (qlcimagecost), which reports the decoder's outcome and the most memory
+// the process ever held. Each must be refused before it costs
 // anything, or decoded, at no more than its image needs: its peak may pass
 // that of a small sound picture of its kind only by a bounded margin. No
 // clock is read: a decode that ran too long shows in its outcome, against a
