@@ -592,9 +592,10 @@ Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index, uns
             p[1] = uint8_t(v >> 8);
             break;
         }
-        case 4:  // a field of the headers
+        case 4:  // a field of the headers (whose stated size an earlier mutation may have made 0)
         {
-            const size_t offset = 2 * (rng() % (FramingOf(d).first / 2));
+            const size_t words = FramingOf(d).first / 2;
+            const size_t offset = words ? 2 * (rng() % words) : 0;
             if (offset + 4 <= d.size())
                 PutLE32(&d[offset], Value32(rng, GetLE32(&d[offset])));
             break;
