@@ -178,8 +178,11 @@ void PLBmpDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
     const int64_t fileLine = ((h.width * h.bitCount + 31) / 32) * 4;
     if (h.width > 0 && h.height > 0)
     {
+        if (rle)
+            RequireData(source, 2);
+        else
+            RequireData(source, h.height, fileLine);
         PLBmp::CheckDimensions(h.width, h.height, depth);
-        RequireData(source, rle ? 2 : fileLine * h.height);
     }
     bmp->Create(h.width < 0 ? -1 : ClampToInt(h.width), ClampToInt(h.height), uint16_t(depth),
                 h.bitCount == 32, PLPoint(Resolution(h.xPelsPerMeter), Resolution(h.yPelsPerMeter)));

@@ -38,6 +38,13 @@ int ReadData(GifFileType* gif, GifByteType* buffer, int length)
     return length;
 }
 
+// LZW codes take one bit at least (the smallest code size giflib accepts)
+// and stand for at most 4096 pixels each.
+const int64_t kMostPixelsPerByte = 8 * 4096;
+// The screen's background needs no data: a screen may be this much larger
+// than what the data can draw (4096 x 4096 pixels, 16 MB at 8 bits).
+const int64_t kBackgroundPixels = int64_t(4096) * 4096;
+
 [[noreturn]] void ThrowGifError(int error)
 {
     const char* text = GifErrorString(error);
@@ -149,6 +156,20 @@ bool PLGIFDecoder::DrawImage(GifFileType* gif, PLBmp* bmp, Screen& screen)
 
     const int imageLeft = image.Left, imageTop = image.Top;
     const int imageWidth = image.Width, imageHeight = image.Height;
+    if (!screen.created)
+    {
+        // A screen of size 0 takes the size of the first image.
+        screen.width = gif->SWidth > 0 ? gif->SWidth : imageLeft + imageWidth;
+        screen.height = gif->SHeight > 0 ? gif->SHeight : imageTop + imageHeight;
+        // The screen is made before any data is read: beyond its background
+        // allowance it must be what the rest of the file can draw at the
+        // greatest expansion of LZW, or a few bytes would make a bitmap of
+        // gigabytes. Checked before the limits, which depend on the build.
+        PLDataSource* source = static_cast<PLDataSource*>(gif->UserData);
+        const int64_t drawable = CappedProduct(source->GetBytesLeft(), kMostPixelsPerByte);
+        if (CappedProduct(screen.width, screen.height) > kBackgroundPixels + drawable)
+            ThrowError(PL_ERR_END_OF_DATA, "The file is damaged or truncated: its data cannot fill the image.");
+    }
     // LZW data can describe far more pixels than it takes bytes: an image
     // beyond the bitmap limit is refused like a bitmap of that size (after
     // the first rows, it ends the picture).
@@ -168,9 +189,6 @@ bool PLGIFDecoder::DrawImage(GifFileType* gif, PLBmp* bmp, Screen& screen)
 
     if (!screen.created)
     {
-        // A screen of size 0 takes the size of the first image.
-        screen.width = gif->SWidth > 0 ? gif->SWidth : imageLeft + imageWidth;
-        screen.height = gif->SHeight > 0 ? gif->SHeight : imageTop + imageHeight;
         bmp->Create(screen.width, screen.height, 8, false, PLPoint());
         screen.created = true;
         bmp->Lock(false, true);

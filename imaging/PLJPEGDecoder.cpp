@@ -88,6 +88,36 @@ void OnProgress(j_common_ptr cinfo)
     state->pDataSource->NotifyProgress(part);
 }
 
+// The least data the scans of the picture can take, in 64ths of a bit per
+// 8 x 8 block. Huffman coding spends a code of one bit at least on each
+// block's DC difference and one on its end of block (or on its last
+// coefficient); a progressive file's DC scans alone spend one bit a block.
+// Arithmetic coding has no such floor (a block of zeros costs a fraction of
+// a bit): one bit for 32 blocks is asked of it, which every picture but one
+// of a single colour exceeds many times over.
+int64_t LeastBitsIn64ths(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.arith_code)
+        return 2;
+    return cinfo.progressive_mode ? 64 : 2 * 64;
+}
+
+// Refuses a picture whose scans hold less than half of the least data that
+// can code it: its header alone would make the library's buffers and the
+// bitmap, of up to gigabytes, out of a few bytes. A truncated file that
+// holds most of its data still decodes.
+void RequireScanData(const jpeg_decompress_struct& cinfo, int64_t bytesLeft)
+{
+    int64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += PLPicDecoder::CappedProduct(cinfo.comp_info[c].width_in_blocks,
+                                              cinfo.comp_info[c].height_in_blocks);
+    const int64_t leastBits = PLPicDecoder::CappedProduct(blocks, LeastBitsIn64ths(cinfo)) / 64;
+    if (PLPicDecoder::CappedProduct(bytesLeft, 8 * 2) < leastBits)
+        PLPicDecoder::ThrowError(PL_ERR_END_OF_DATA,
+                                 "The file is damaged or truncated: its data cannot fill the image.");
+}
+
 uint8_t Cmyk(int colour, int black, bool inverted)
 {
     // Adobe writes CMYK inverted (255 = no ink).
@@ -164,6 +194,8 @@ void PLJPEGDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
             cinfo.out_color_space = JCS_EXT_BGRX;
             break;
         }
+        // What is left after the header is the scans (and what follows them).
+        RequireScanData(cinfo, int64_t(s.pSource->bytes_in_buffer));
         PLBmp::CheckDimensions(cinfo.image_width, cinfo.image_height, bpp);
 
         jpeg_start_decompress(&cinfo);

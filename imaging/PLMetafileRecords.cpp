@@ -132,35 +132,67 @@ uint64_t PackedDibOffset(unsigned function, uint64_t bytes)
     }
 }
 
-// The parts of a packed bitmap with a 40-byte (or longer) header.
+// The parts of a packed bitmap's header (12 bytes, or 40 and longer).
 struct DibLayout
 {
     uint32_t headerBytes = 0;
     int64_t width = 0, height = 0;
     unsigned bpp = 0;
+    bool topDown = false;
     uint32_t compression = 0, imageBytes = 0, colours = 0;
     uint64_t tableEnd = 0;     // header, masks and colour table
     uint64_t stride = 0;       // bytes of an uncompressed line
 };
 
+// Depth, compression and direction that go together, as the system's
+// drawing takes them: run lengths only at their own depth and bottom-up,
+// bit fields only at 16 and 32 bits. Anything else makes it fail to create
+// the bitmap, and some of its players go on with the bitmap they did not get.
+bool IsDrawableFormat(const DibLayout& d)
+{
+    switch (d.compression)
+    {
+    case 0:  // plain
+        return true;
+    case 1:  // RLE8
+        return d.bpp == 8 && !d.topDown;
+    case 2:  // RLE4
+        return d.bpp == 4 && !d.topDown;
+    case 3:  // bit fields
+    case 6:  // bit fields with alpha
+        return d.bpp == 16 || d.bpp == 32;
+    default:
+        return false;
+    }
+}
+
 // The header, and where the colour table ends (which may lie beyond bytes).
+// Headers the system's drawing would not take are refused: a plane count
+// other than 1, a depth or compression it does not know or that does not go
+// together.
 bool ReadDibHeader(const uint8_t* info, uint64_t infoBytes, DibLayout& d)
 {
     if (!info || infoBytes < 4)
         return false;
     d.headerBytes = LE32(info);
     uint64_t entryBytes = 4;
+    unsigned planes = 0;
     if (d.headerBytes == 12 && infoBytes >= 12)
     {
         d.width = LE16(info + 4);
         d.height = LE16(info + 6);
+        planes = LE16(info + 8);
         d.bpp = LE16(info + 10);
         entryBytes = 3;
+        // The core header knows only these depths.
+        if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 24)
+            return false;
     }
     else if (d.headerBytes >= 40 && d.headerBytes <= infoBytes)
     {
         d.width = int32_t(LE32(info + 4));
         d.height = int32_t(LE32(info + 8));
+        planes = LE16(info + 12);
         d.bpp = LE16(info + 14);
         d.compression = LE32(info + 16);
         d.imageBytes = LE32(info + 20);
@@ -170,13 +202,20 @@ bool ReadDibHeader(const uint8_t* info, uint64_t infoBytes, DibLayout& d)
     {
         return false;
     }
+    if (planes != 1)
+        return false;
     if (d.width <= 0 || d.height == 0 || d.width > PLMetafileRecords::kMaxCoordinate)
         return false;
     if (d.height < 0)
+    {
         d.height = -d.height;
+        d.topDown = true;
+    }
     if (d.height > PLMetafileRecords::kMaxCoordinate)
         return false;
     if (d.bpp != 1 && d.bpp != 4 && d.bpp != 8 && d.bpp != 16 && d.bpp != 24 && d.bpp != 32)
+        return false;
+    if (!IsDrawableFormat(d))
         return false;
     uint64_t colours = d.colours;
     if (d.bpp <= 8 && colours == 0)
@@ -226,10 +265,17 @@ bool PLMetafileRecords::IsSoundDib(const uint8_t* info, uint64_t infoBytes, uint
         return d.stride * uint64_t(d.height) <= available;
     case 1:  // RLE8
     case 2:  // RLE4
-        return d.bpp == (d.compression == 1 ? 8u : 4u) && d.imageBytes <= available;
+        return d.imageBytes <= available;
     default:
         return false;
     }
+}
+
+bool PLMetafileRecords::IsBitmapObjectDib(const uint8_t* info, uint64_t infoBytes, uint64_t bitsBytes)
+{
+    DibLayout d;
+    return IsSoundDib(info, infoBytes, bitsBytes, false) && ReadDibLayout(info, infoBytes, d) &&
+           (d.compression == 0 || d.compression == 3);
 }
 
 bool PLMetafileRecords::IsSoundEnhanced(const uint8_t* data, int size)
@@ -295,13 +341,25 @@ bool PLMetafileRecords::IsSoundEnhancedRecord(const uint8_t* r, uint32_t n, uint
         return (index & 0x80000000u) && (index & 0x7FFFFFFFu) <= kLastStockObject;
     };
     // A bitmap given by offset and size fields (header, then bits). Players
-    // tell "no bitmap" by either field, so both must say so.
-    auto bitmap = [&](uint32_t at) {
+    // tell "no bitmap" by either field, so both must say so. Its colours are
+    // given by value or by palette index (the colour use at usageAt; 0: the
+    // record has none); a blit's player makes a bitmap object of it, which
+    // holds no run lengths.
+    enum BitmapUse
+    {
+        kDrawn,
+        kObject,
+    };
+    auto bitmap = [&](uint32_t at, uint32_t usageAt, BitmapUse use) {
         const uint64_t offInfo = u32(at), infoBytes = u32(at + 4), offBits = u32(at + 8), bitsBytes = u32(at + 12);
         if (offInfo == 0 && infoBytes == 0)
             return true;
-        return fits(offInfo + infoBytes) && fits(offBits + bitsBytes) &&
-               IsSoundDib(r + offInfo, infoBytes, bitsBytes, false);
+        if (usageAt && u32(usageAt) > 1)
+            return false;
+        if (!fits(offInfo + infoBytes) || !fits(offBits + bitsBytes))
+            return false;
+        return use == kObject ? IsBitmapObjectDib(r + offInfo, infoBytes, bitsBytes)
+                              : IsSoundDib(r + offInfo, infoBytes, bitsBytes, false);
     };
     // Counted lists of polygons: counts, then points.
     auto polyPoly = [&](uint64_t pointBytes) {
@@ -415,8 +473,8 @@ bool PLMetafileRecords::IsSoundEnhancedRecord(const uint8_t* r, uint32_t n, uint
             return false;
         table[size_t(u32(8))] = kEmpty;
         return true;
-    case 51:  // resize palette
-        return fits(16) && uses(8, kPalette) && u32(12) <= kMaxPaletteEntries;
+    case 51:  // resize palette (the system frees a palette resized to 0 twice)
+        return fits(16) && uses(8, kPalette) && u32(12) >= 1 && u32(12) <= kMaxPaletteEntries;
     case 38:  // create pen
         return fits(28) && create(8, kPen);
     case 39:  // create brush: solid, hollow or one of the six hatches
@@ -430,9 +488,9 @@ bool PLMetafileRecords::IsSoundEnhancedRecord(const uint8_t* r, uint32_t n, uint
         return fits(12 + 92) && create(8, kFont);
     case 93:  // create mono brush
     case 94:  // create pattern brush
-        return fits(32) && bitmap(16) && create(8, kBrush);
-    case 95:  // create extended pen
-        return fits(52) && fits(52 + 4 * u32(48)) && bitmap(12) && create(8, kPen);
+        return fits(32) && bitmap(16, 12, kDrawn) && create(8, kBrush);
+    case 95:  // create extended pen (the colour use shares its field with the hatch)
+        return fits(52) && fits(52 + 4 * u32(48)) && bitmap(12, 0, kDrawn) && create(8, kPen);
     case 99:  // create colour space
     case 122:
         return fits(12) && create(8, kColourSpace);
@@ -470,19 +528,19 @@ bool PLMetafileRecords::IsSoundEnhancedRecord(const uint8_t* r, uint32_t n, uint
         return !chars || !offDx || fits(offDx + chars * ((options & 0x2000) ? 8 : 4));
     }
     case 76:  // bit blit
-        return fits(100) && bitmap(84);
+        return fits(100) && bitmap(84, 80, kObject);
     case 77:   // stretch blit
     case 114:  // alpha blend
     case 116:  // transparent blit
-        return fits(108) && bitmap(84);
-    case 78:  // mask blit
-        return fits(128) && bitmap(84) && bitmap(112);
+        return fits(108) && bitmap(84, 80, kObject);
+    case 78:  // mask blit: the source, then the mask
+        return fits(128) && bitmap(84, 80, kObject) && bitmap(112, 108, kObject);
     case 79:  // parallelogram blit
-        return fits(140) && bitmap(96) && bitmap(124);
+        return fits(140) && bitmap(96, 92, kObject) && bitmap(124, 120, kObject);
     case 80:  // set bits to device
-        return fits(76) && bitmap(48);
+        return fits(76) && bitmap(48, 64, kDrawn);
     case 81:  // stretch bits
-        return fits(80) && bitmap(48);
+        return fits(80) && bitmap(48, 64, kDrawn);
     default:
         return true;
     }
@@ -619,13 +677,29 @@ bool PLMetafileRecords::IsSoundWindowsRecord(const uint8_t* r, uint64_t n, unsig
         return kind == kEmpty || table[size_t(index)] == kind;
     };
     // A packed bitmap from the given parameter offset to the record's end,
-    // or one whose writer left out the pixels.
-    auto packedDib = [&](uint64_t at) {
+    // or one whose writer left out the pixels. Its colours are given by
+    // value or by palette index (the parameter usage says which, -1: the
+    // record has none, by value); indices follow no core header here.
+    auto packedDib = [&](uint64_t at, int64_t usage) {
+        if (usage > 1 || (usage == 1 && fits(at + 4) && LE32(r + at) == 12))
+            return false;
         return fits(at) && (IsSoundDib(r + at, n - at, 0, true) || IsBitlessDib(r + at, n - at));
     };
-    // An old device-dependent bitmap: a 10-byte header, then its lines.
-    auto bitmap16 = [&](uint64_t at) {
-        return fits(at + 10) && fits(at + 10 + uint64_t(LE16(r + at + 6)) * LE16(r + at + 4));
+    auto usage = [&](uint64_t i) { return fits(6 + 2 * (i + 1)) ? int64_t(param(i)) : int64_t(2); };
+    // An old device-dependent bitmap: its header (type, width, height,
+    // bytes a line, planes, bits a pixel) at at, its lines at bitsAt. The
+    // system reads lines of whole 16-bit words, however many bytes the
+    // header gives them.
+    auto bitmap16 = [&](uint64_t at, uint64_t bitsAt) {
+        if (!fits(at + 10))
+            return false;
+        const uint64_t width = LE16(r + at + 2), height = LE16(r + at + 4), lineBytes = LE16(r + at + 6);
+        const unsigned planes = r[at + 8], bpp = r[at + 9];
+        if (planes != 1 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
+            return false;
+        if (lineBytes < (width * bpp + 15) / 16 * 2)
+            return false;
+        return fits(bitsAt) && fits(bitsAt + lineBytes * height);
     };
 
     switch (function)
@@ -633,8 +707,8 @@ bool PLMetafileRecords::IsSoundWindowsRecord(const uint8_t* r, uint64_t n, unsig
     case 0x001E:  // save the state
         ++state.savedStates;
         break;
-    case 0x0139:  // resize palette: the new count
-        if (fits(8) && param(0) > kMaxPaletteEntries)
+    case 0x0139:  // resize palette: the new count (not 0, which the system frees twice)
+        if (fits(8) && (param(0) == 0 || param(0) > kMaxPaletteEntries))
             return false;
         break;
     case 0x0127:  // restore a state: counted back (negative) or by its number
@@ -703,21 +777,22 @@ bool PLMetafileRecords::IsSoundWindowsRecord(const uint8_t* r, uint64_t n, unsig
     // Blits without a bitmap have parameters of their own, all of which the
     // player reads: such a record must hold them whole.
     case 0x0940:  // DIB bit blit, with a bitmap when longer than 12 words
-        return n == 24 || (n > 24 && packedDib(22));
+        return n == 24 || (n > 24 && packedDib(22, -1));
     case 0x0B41:  // DIB stretch blit, with a bitmap when longer than 14 words
-        return n == 28 || (n > 28 && packedDib(26));
-    case 0x0F43:  // stretch DIB
-        return packedDib(28);
-    case 0x0D33:  // set DIB to device
-        return packedDib(24);
-    case 0x0142:  // DIB pattern brush
-        return packedDib(10) && create(kBrush);
-    case 0x01F9:  // pattern brush of an old bitmap
-        return fits(6 + 10) && create(kBrush);
+        return n == 28 || (n > 28 && packedDib(26, -1));
+    case 0x0F43:  // stretch DIB: operation, colour use, ...
+        return packedDib(28, usage(2));
+    case 0x0D33:  // set DIB to device: colour use, ...
+        return packedDib(24, usage(0));
+    case 0x0142:  // DIB pattern brush: style, colour use
+        return packedDib(10, usage(1)) && create(kBrush);
+    case 0x01F9:  // pattern brush of an old bitmap: its header (with 4 bytes
+                  // of no meaning), 18 reserved bytes, its lines
+        return bitmap16(6, 6 + 14 + 18) && create(kBrush);
     case 0x0922:  // bit blit of an old bitmap
-        return n == 24 || (n > 24 && bitmap16(22));
+        return n == 24 || (n > 24 && bitmap16(22, 32));
     case 0x0B23:  // stretch blit of an old bitmap
-        return n == 28 || (n > 28 && bitmap16(26));
+        return n == 28 || (n > 28 && bitmap16(26, 36));
     case 0x02FC:  // create brush: solid, hollow or one of the six hatches
         return fits(14) && param(0) <= 2 && (param(0) != 2 || param(3) <= 5) && create(kBrush);
     case 0x00F7:  // create palette: version, entries
@@ -779,7 +854,8 @@ std::vector<uint8_t> PLMetafileRecords::MakePlayableWindows(const uint8_t* data,
         const size_t start = out.size();
         const uint64_t dibAt = PackedDibOffset(function, bytes);
         DibLayout d;
-        if (!dibAt || !ReadDibHeader(r + dibAt, bytes - dibAt, d) || d.headerBytes < 40 || d.headerBytes > bytes - dibAt)
+        if (!dibAt || !ReadDibHeader(r + dibAt, bytes - dibAt, d) || (d.headerBytes < 40 && d.headerBytes != 12) ||
+            d.headerBytes > bytes - dibAt)
         {
             out.insert(out.end(), r, r + bytes);
         }
@@ -804,13 +880,34 @@ std::vector<uint8_t> PLMetafileRecords::MakePlayableWindows(const uint8_t* data,
                 out.insert(out.end(), r, r + dibAt);
             }
             const size_t header = out.size();
-            // The header and colour table, black where the writer left the
-            // table out; then the pixels as the converter needs them.
             const uint64_t present = bytes - dibAt;
             const uint64_t table = std::min<uint64_t>(present, d.tableEnd);
-            out.insert(out.end(), r + dibAt, r + dibAt + table);
-            uint64_t zeros = d.tableEnd - table;
-            out.insert(out.end(), size_t(zeros), 0);
+            uint64_t zeros = 0;
+            if (d.headerBytes == 12)
+            {
+                // A core header (3-byte colour entries): the system's
+                // converter crashes on those of 4 and 8 bits. The copy gets
+                // the 40-byte header and the 4-byte entries instead.
+                const uint8_t* core = r + dibAt;
+                out.resize(header + 40, 0);
+                put32(header, 40);
+                put32(header + 4, uint32_t(d.width));
+                put32(header + 8, uint32_t(d.height));
+                put16(header + 12, 1);
+                put16(header + 14, d.bpp);
+                const uint64_t entries = (d.tableEnd - 12) / 3;
+                for (uint64_t i = 0; i < entries; ++i)
+                    out.insert(out.end(), {core[12 + 3 * i], core[13 + 3 * i], core[14 + 3 * i], uint8_t(0)});
+                zeros = 28 + entries;
+            }
+            else
+            {
+                // The header and colour table, black where the writer left
+                // the table out; then the pixels as the converter needs them.
+                out.insert(out.end(), r + dibAt, r + dibAt + table);
+                zeros = d.tableEnd - table;
+                out.insert(out.end(), size_t(zeros), 0);
+            }
             const uint8_t* bits = r + dibAt + table;
             const uint64_t bitsPresent = present - table;
             uint64_t keep = bitsPresent, pad = 0;

@@ -35,10 +35,19 @@ public:
     // A device-independent bitmap: header and colour table in infoBytes,
     // bitsBytes of pixels. Packed: the pixels follow the colour table
     // inside infoBytes (bitsBytes is then ignored).
+    // Headers are taken as the system's drawing takes them: one plane, a
+    // known depth and compression that go together (run lengths bottom-up),
+    // and a core header only of the depths it knows.
     static bool IsSoundDib(const uint8_t* info, uint64_t infoBytes, uint64_t bitsBytes, bool packed);
+    // A sound bitmap that a blit's player can make a bitmap object of (the
+    // source or mask of a blit, an alpha blend): plain or bit fields, since
+    // such an object holds no run lengths. The system's alpha blend goes on
+    // with the object it failed to make (and writes to address 0).
+    static bool IsBitmapObjectDib(const uint8_t* info, uint64_t infoBytes, uint64_t bitsBytes);
 
     // A copy of a sound Windows metafile that the system's converter plays
-    // safely: bitmaps of 8 bits or fewer state their colour count, run-length
+    // safely: bitmaps of 8 bits or fewer state their colour count, core
+    // headers become 40-byte ones, run-length
     // bitmaps are padded to whole 4-byte units, bitmaps written without
     // their pixels (as some writers do) get black ones, and enhanced
     // metafiles embedded in comment records are left out, so that what is

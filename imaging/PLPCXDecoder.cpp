@@ -125,8 +125,6 @@ void PLPCXDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
     for (int i = 0; i < 16; ++i)
         palette[i] = PLPixel32(h[16 + 3 * i], h[17 + 3 * i], h[18 + 3 * i], 255);
 
-    PLBmp::CheckDimensions(width, height, 32);
-
     if (bitsPerPixel == 1)
     {
         if (planes > 4)
@@ -154,6 +152,7 @@ void PLPCXDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
     const int64_t imageBytes = lineBytes * height;
     const int64_t rest = imageBytes % 63;
     RequireData(source, imageBytes / 63 * 2 + (rest == 0 ? 0 : (rest == 1 ? 1 : 2)));
+    PLBmp::CheckDimensions(width, height, 32);
     bmp->Create(width, height, 32, false, PLPoint());
 
     std::vector<uint8_t> line(static_cast<size_t>(lineBytes));

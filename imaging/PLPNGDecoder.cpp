@@ -121,6 +121,15 @@ void PLPNGDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
         ThrowError(PL_ERR_FORMAT, "Unknown PNG colour type.");
     }
 
+    // The image data is deflated, which gives 258 bytes at most for two codes
+    // of one bit: the rest of the file must hold what the image's samples
+    // take at that rate, or a few bytes would make a bitmap of gigabytes
+    // (the chunk header of the first image data has been read). Checked
+    // before the limits, which depend on the build.
+    const int channels = png_get_channels(g.png, g.info);
+    const int64_t sampleBits = CappedProduct(CappedProduct(width, height), int64_t(channels) * bitDepth);
+    if (CappedProduct(source->GetBytesLeft(), 258 * 4) < sampleBits / 8)
+        ThrowError(PL_ERR_END_OF_DATA, "The file is damaged or truncated: its data cannot fill the image.");
     // Refuse hostile sizes before the library allocates its row buffers.
     PLBmp::CheckDimensions(width, height, bpp);
     png_set_interlace_handling(g.png);

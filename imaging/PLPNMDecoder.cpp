@@ -128,16 +128,21 @@ int PLPNMDecoder::BinaryLineBytes(const Header& h, int samplesPerPixel)
 
 void PLPNMDecoder::CheckData(PLDataSource* source, const Header& h, int samplesPerPixel, int bpp) const
 {
-    PLBmp::CheckDimensions(h.width, h.height, bpp);
-    const int64_t samples = int64_t(h.width) * h.height * samplesPerPixel;
+    // The data is checked first: a file too short for its samples is
+    // refused as such, whatever the bitmap limit.
+    const int64_t samples = PLPicDecoder::CappedProduct(PLPicDecoder::CappedProduct(h.width, h.height),
+                                                        samplesPerPixel);
     if (!h.text)
     {
-        RequireData(source, samples * BytesPerSample(h.maxValue));
-        return;
+        RequireData(source, samples, BytesPerSample(h.maxValue));
     }
-    // The first character of the samples has been read already.
-    const int64_t held = m_CurrentChar == kEnd ? 0 : 1;
-    RequireData(source, 2 * samples - 1 - held);
+    else
+    {
+        // The first character of the samples has been read already.
+        const int64_t held = m_CurrentChar == kEnd ? 0 : 1;
+        RequireData(source, samples > 0 ? CappedProduct(samples, 2) - 1 - held : 0);
+    }
+    PLBmp::CheckDimensions(h.width, h.height, bpp);
 }
 
 uint8_t PLPNMDecoder::ReadTextSample(PLDataSource* source, int maxValue)

@@ -321,14 +321,15 @@ void PLPSDDecoder::ReadNextLayer(PLBmp* bmp)
         ThrowError(PL_ERR_FORMAT, "PSD decoder: Illegal layer size.");
     const int channels = int(layer.channels.size());
     CheckMode(channels);
-    PLBmp::CheckDimensions(width, height, m_Header.mode == 3 ? 32 : 8);
-    // Every channel's rows must be there before the bitmap is made.
+    // Every channel's rows must be there before the bitmap is made; a layer
+    // without them is refused for that, whatever the bitmap limit.
     for (const LayerChannel& channel : layer.channels)
     {
         PLMemSource data;
         data.Open(channel.data, channel.length);
         ReadRowTable(&data, 1, int(height));
     }
+    PLBmp::CheckDimensions(width, height, m_Header.mode == 3 ? 32 : 8);
     CreateBitmap(bmp, int(width), int(height), channels);
 
     PLBmpLock lock(bmp, false, true);
@@ -349,8 +350,8 @@ void PLPSDDecoder::ReadMergedImage(PLDataSource* source, PLBmp* bmp)
     // The source already stands after the layer section (read whole).
     const FileHeader& h = m_Header;
     CheckMode(h.channels);
-    PLBmp::CheckDimensions(h.width, h.height, h.mode == 3 ? 32 : 8);
     const uint8_t* lengths = ReadRowTable(source, h.channels, h.height);
+    PLBmp::CheckDimensions(h.width, h.height, h.mode == 3 ? 32 : 8);
     CreateBitmap(bmp, h.width, h.height, h.channels);
 
     {

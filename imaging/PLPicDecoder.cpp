@@ -1,5 +1,6 @@
 #include "imaging/PLPicDecoder.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -133,6 +134,18 @@ void PLPicDecoder::RequireData(PLDataSource* source, int64_t neededBytes)
 {
     if (neededBytes > source->GetBytesLeft())
         ThrowError(PL_ERR_END_OF_DATA, "The file is damaged or truncated: its data cannot fill the image.");
+}
+
+void PLPicDecoder::RequireData(PLDataSource* source, int64_t count, int64_t bytesEach)
+{
+    RequireData(source, CappedProduct(count, bytesEach));
+}
+
+int64_t PLPicDecoder::CappedProduct(int64_t a, int64_t b)
+{
+    if (a <= 0 || b <= 0)
+        return 0;
+    return a > INT64_MAX / b ? INT64_MAX : a * b;
 }
 
 const uint8_t* PLPicDecoder::UnpackPackBits(uint8_t* dest, PLDataSource* source, int lineBytes,

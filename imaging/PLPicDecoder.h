@@ -72,7 +72,14 @@ public:
     // remaining data is fewer than the least the declared image needs, as a
     // damaged file (code 11). Decoders call it before creating the bitmap,
     // so that a few bytes never cost the memory and time of a large picture.
+    // It comes before the bitmap's size limit is checked, so that such a
+    // file is refused for its data whatever that limit (which depends on
+    // the pointer size) is.
     static void RequireData(PLDataSource* source, int64_t neededBytes);
+    // The same for count items of bytesEach bytes (a product that cannot wrap).
+    static void RequireData(PLDataSource* source, int64_t count, int64_t bytesEach);
+    // a x b for counts from files (not negative), at most INT64_MAX.
+    static int64_t CappedProduct(int64_t a, int64_t b);
 
 protected:
     // The format hook: read from the source's current position, create the

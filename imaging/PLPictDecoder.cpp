@@ -1,5 +1,6 @@
 #include "imaging/PLPictDecoder.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -112,6 +113,26 @@ int Width(const PLPictDecoder::Rect& r)
 int Height(const PLPictDecoder::Rect& r)
 {
     return r.bottom - r.top;
+}
+
+// The row length UnpackRows works with: 0 stands for the natural one at 8
+// and 32 bits.
+int RowLength(int rowBytes, int pixelSize, int width)
+{
+    if (rowBytes == 0 && pixelSize == 8)
+        return width;
+    if (rowBytes == 0 && pixelSize == 32)
+        return int(int64_t(width) * 4 > INT_MAX ? INT_MAX : int64_t(width) * 4);
+    return rowBytes;
+}
+
+// Rows must be there before the bitmap is made: stored rows take their
+// length, packed ones at least their length prefix (a row may be empty).
+void RequireRows(PLDataSource* source, const PLPictDecoder::Rect& bounds, int rowBytes, int pixelSize, bool packed)
+{
+    const int length = RowLength(rowBytes, pixelSize, Width(bounds));
+    const int perRow = (!packed || length < 8) ? length : (length > 250 ? 2 : 1);
+    PLPicDecoder::RequireData(source, Height(bounds), perRow);
 }
 } // namespace
 
@@ -390,6 +411,7 @@ void PLPictDecoder::ReadBitmapRecord(PLDataSource* source, PLBmp* bmp, bool regi
         pm.pixelSize = 1;
         pm.cmpCount = 1;
         Skip(source, 18);  // source and destination rectangles, mode
+        RequireRows(source, pm.bounds, rowBytes & 0x7FFF, 1, packed);
         bmp->Create(Width(pm.bounds), Height(pm.bounds), 8, false, PLPoint());
         if (region)
             SkipRegion(source);
@@ -409,6 +431,7 @@ void PLPictDecoder::ReadBitmapRecord(PLDataSource* source, PLBmp* bmp, bool regi
         CheckPackType(pm);
     else if (size == 32)
         ThrowError(PL_ERR_UNSUPPORTED, "Unpacked 32-bit PICT pixmaps are not supported.");
+    RequireRows(source, pm.bounds, rowBytes & 0x7FFF, size, packed);
     bmp->Create(Width(pm.bounds), Height(pm.bounds), size <= 8 ? 8 : 32, size > 8 && pm.cmpCount == 4,
                 PLPoint());
     ReadColourTable(source, bmp->GetPalette());
@@ -432,12 +455,13 @@ void PLPictDecoder::ReadDirectBits(PLDataSource* source, PLBmp* bmp)
     if (size != 1 && size != 2 && size != 4 && size != 8 && size != 16 && size != 32)
         IllegalPixelSize(size);
     CheckPackType(pm);
-    bmp->Create(Width(pm.bounds), Height(pm.bounds), size < 9 ? 8 : 32, size > 8 && pm.cmpCount == 4,
-                PLPoint());
     // The record's row length counts: it decides the row length prefixes.
     int rowBytes = pm.rowBytes & 0x7FFF;
     if (rowBytes == 0)
         rowBytes = int((int64_t(Width(pm.bounds)) * size + 7) / 8);
+    RequireRows(source, pm.bounds, rowBytes, size, true);
+    bmp->Create(Width(pm.bounds), Height(pm.bounds), size < 9 ? 8 : 32, size > 8 && pm.cmpCount == 4,
+                PLPoint());
     UnpackRows(source, bmp, pm, rowBytes, true);
     bmp->SetResolution(m_Resolution);
     bmp->DropEmptyAlpha();

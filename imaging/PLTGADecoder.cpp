@@ -102,8 +102,8 @@ void PLTGADecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
     const int valueBytes = (h.pixelDepth + 7) / 8;
     const int64_t pixels = int64_t(h.width) * h.height;
     const int64_t pixelBytes = compressed ? (pixels + 127) / 128 * (1 + valueBytes) : pixels * valueBytes;
-    PLBmp::CheckDimensions(h.width, h.height, depth);
     RequireData(source, (hasMap ? int64_t(h.mapLength) * entryBytes : 0) + pixelBytes);
+    PLBmp::CheckDimensions(h.width, h.height, depth);
     bmp->Create(h.width, h.height, uint16_t(depth), alpha, PLPoint());
 
     if (hasMap)

@@ -128,6 +128,96 @@ struct UnlockGuard
     ~UnlockGuard() { bmp->Unlock(); }
 };
 
+// Bytes of a fax row one bit of data can stand for, at most (the two-
+// dimensional codes repeat a row in one bit, however wide): 32768 pixels
+// for the 1-bpp bitmap of a strip image, 4096 for the 32-bpp one of the RGBA
+// reader, so that a few bytes never make more than some hundred megabytes.
+const int64_t kFaxRowBytesLineByLine = 4096;
+const int64_t kFaxRowBytesRgba = 512;
+
+// The most bytes of samples one byte of a strip or tile can decode to under
+// the compression: the longest run or match for the shortest code.
+int64_t MostExpansion(uint16_t compression, int64_t rowBytes, int64_t faxRowBytes)
+{
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:  // 128 bytes from 2
+        return 64;
+    case COMPRESSION_LZW:  // 4096 bytes from a code of 9 bits
+        return 4096 * 8 / 9 + 1;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:  // 258 bytes from a length and a distance code of 1 bit each
+        return 258 * 4;
+    case COMPRESSION_PIXARLOG:  // deflated, and up to 4 bytes a sample out of 2
+        return 258 * 4 * 2;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:  // a block of 64 samples from 1 bit
+        return 64 * 8;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:  // a row from 1 bit
+        return 8 * (rowBytes < faxRowBytes ? rowBytes : faxRowBytes);
+    case COMPRESSION_NEXT:  // a row from 1 byte (the rest of a row is white)
+        return rowBytes < faxRowBytes ? rowBytes : faxRowBytes;
+    case COMPRESSION_THUNDERSCAN:  // 63 pixels of 4 bits from 1 byte
+        return 32;
+    default:  // run lengths of floats (LogLuv) and whatever the library may add
+        return 258 * 4 * 4;
+    }
+}
+
+// The image is made before a strip or tile is read: the data of the strips
+// and tiles (as far as the file holds it) must hold at least half of what
+// the image's rows take at the compression's greatest expansion, or a few
+// bytes would make a bitmap of gigabytes. A truncated file that holds most
+// of its data still decodes. Checked before the limits, which depend on the
+// build.
+void RequireStripData(TIFF* tif, int64_t fileBytes, int64_t faxRowBytes)
+{
+    uint32_t height = 0;
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const int64_t rowBytes = int64_t(TIFFScanlineSize64(tif));
+    const int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const int64_t needed = PLPicDecoder::CappedProduct(PLPicDecoder::CappedProduct(rowBytes, height), planes);
+    const int64_t expansion = MostExpansion(compression, rowBytes, faxRowBytes);
+    auto enough = [&](int64_t bytes) {
+        return PLPicDecoder::CappedProduct(PLPicDecoder::CappedProduct(bytes, expansion), 2) >= needed;
+    };
+    if (enough(0))
+        return;
+
+    // Old-style JPEG data may lie outside the strips: the whole file counts.
+    int64_t present = 0;
+    if (compression == COMPRESSION_OJPEG)
+        present = fileBytes;
+    // A strip or tile beyond the first fileBytes has no entry of its own in
+    // the file's offset and count arrays.
+    const int64_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const uint32_t listed = uint32_t(striles < fileBytes ? striles : fileBytes);
+    for (uint32_t i = 0; i < listed && present < fileBytes && !enough(present); ++i)
+    {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t count = TIFFGetStrileByteCount(tif, i);
+        if (offset >= uint64_t(fileBytes))
+            continue;
+        const uint64_t within = uint64_t(fileBytes) - offset;
+        present += int64_t(count < within ? count : within);
+    }
+    // Strips may share their data: none holds more than the file.
+    if (present > fileBytes)
+        present = fileBytes;
+    if (!enough(present))
+        PLPicDecoder::ThrowError(PL_ERR_END_OF_DATA,
+                                 "The file is damaged or truncated: its data cannot fill the image.");
+}
+
 int Rounded(double v)
 {
     if (!(v > 0))
@@ -212,6 +302,7 @@ void PLTIFFDecoder::DoLoColor(PLTiffHandle& tiff, PLBmp* bmp)
     const int w = ToInt(width);
     const int h = ToInt(height);
     const int bpp = (samples == 1 && bits == 1) ? 1 : 8;
+    RequireStripData(tif, tiff.GetSize(), kFaxRowBytesLineByLine);
     bmp->Create(w, h, uint16_t(bpp), false, PLPoint());
 
     // The scanline as the library delivers it, never shorter than what the
@@ -313,6 +404,7 @@ void PLTIFFDecoder::DecodeViaRgba(PLTiffHandle& tiff, PLBmp* bmp, int samplesPer
     const int w = ToInt(img.width);
     const int h = ToInt(img.height);
     const bool alpha = img.alpha != 0 || samplesPerPixel == 4;
+    RequireStripData(tif, tiff.GetSize(), kFaxRowBytesRgba);
     PLBmp::CheckDimensions(w, h, 32);
     bmp->Create(w, h, 32, alpha, PLPoint());
 

@@ -204,7 +204,12 @@ TIFF* PLTiffHandle::Open(const char* mode)
         m_pFile->lastError = "Out of memory opening TIFF.";
         return nullptr;
     }
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(PLBmp::GetMaxBytes()));
+    // tmsize_t is 32 bits wide in a 32-bit build: a larger limit must not wrap
+    // (0 or a negative value would mean no limit at all).
+    const int64_t maxAlloc = PLBmp::GetMaxBytes();
+    const int64_t mostAlloc = int64_t(TIFF_TMSIZE_T_MAX);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options,
+                                        tmsize_t(maxAlloc > mostAlloc ? mostAlloc : (maxAlloc > 0 ? maxAlloc : 1)));
     TIFFOpenOptionsSetErrorHandlerExtR(options, OnTIFFError, m_pFile.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options, OnTIFFWarning, m_pFile.get());
     m_pTiff = TIFFClientOpenExt("MemSource", mode, static_cast<thandle_t>(m_pFile.get()), MemTIFFRead,

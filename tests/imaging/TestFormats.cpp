@@ -4,6 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <png.h>
+#include <tiffio.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -1118,6 +1121,172 @@ Bytes MakeDib8(uint32_t colourCount)
         for (int x = 0; x < 8; ++x)
             dib.push_back(uint8_t(row * 8 + x));
     return dib;
+}
+
+// --- a few bytes declaring a huge picture ------------------------------------------
+
+Bytes TinyGif(int screenWidth, int screenHeight, int imageWidth, int imageHeight, size_t lzwBytes)
+{
+    Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
+    PutLE16(out, unsigned(screenWidth));
+    PutLE16(out, unsigned(screenHeight));
+    out.insert(out.end(), {0x80, 0, 0});  // a global map of 2 entries
+    out.insert(out.end(), {0, 0, 0, 255, 255, 255});
+    out.push_back(0x2C);
+    PutLE16(out, 0);
+    PutLE16(out, 0);
+    PutLE16(out, unsigned(imageWidth));
+    PutLE16(out, unsigned(imageHeight));
+    out.push_back(0);
+    out.push_back(2);  // LZW code size
+    for (size_t at = 0; at < lzwBytes; at += 255)
+    {
+        const size_t n = std::min<size_t>(255, lzwBytes - at);
+        out.push_back(uint8_t(n));
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(uint8_t(0x55 + 7 * (at + i)));
+    }
+    out.push_back(0);
+    out.push_back(0x3B);
+    return out;
+}
+
+Bytes TinyTiff(uint32_t width, uint32_t height, int bits, int samples, int compression, size_t dataBytes,
+               bool tiled)
+{
+    return MakeTiff([&](TIFF* tif) {
+        SetBasicTags(tif, width, height, bits, samples,
+                     samples >= 3 ? PHOTOMETRIC_RGB : (bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK),
+                     compression);
+        Bytes data(dataBytes);
+        for (size_t i = 0; i < dataBytes; ++i)
+            data[i] = uint8_t(0x80 + 13 * i);
+        if (tiled)
+        {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 2048);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 2048);
+            TIFFWriteRawTile(tif, 0, data.data(), tmsize_t(data.size()));
+        }
+        else
+        {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+            TIFFWriteRawStrip(tif, 0, data.data(), tmsize_t(data.size()));
+        }
+    });
+}
+
+Bytes JpegDeclaring(const JpegLayout& layout, int width, int height)
+{
+    Bytes jpeg = MakeJpeg(layout);
+    // The frame header (baseline, extended, progressive; Huffman or
+    // arithmetic): length, precision, height, width.
+    for (size_t at = 2; at + 9 < jpeg.size(); ++at)
+    {
+        const uint8_t m = jpeg[at + 1];
+        if (jpeg[at] == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA))
+        {
+            jpeg[at + 5] = uint8_t(height >> 8);
+            jpeg[at + 6] = uint8_t(height);
+            jpeg[at + 7] = uint8_t(width >> 8);
+            jpeg[at + 8] = uint8_t(width);
+            return jpeg;
+        }
+    }
+    throw std::runtime_error("no frame header");
+}
+
+Bytes PngDeclaring(int colourType, uint32_t width, uint32_t height)
+{
+    Bytes png = MakePng(1, 1, colourType, 8, [](int, int, int c) { return unsigned(40 + 50 * c); }, false, -1,
+                        colourType == PNG_COLOR_TYPE_PALETTE ? 2 : 0);
+    // The header chunk's data follows the signature, length and type.
+    PutBE32(&png[16], width);
+    PutBE32(&png[20], height);
+    FixPngCrcs(png);
+    return png;
+}
+
+Bytes DirectoryFirst(const Bytes& tiff)
+{
+    if (tiff.size() < 8 || tiff[0] != 'I')
+        throw std::runtime_error("not a little-endian TIFF");
+    auto le16 = [&tiff](size_t at) { return unsigned(tiff[at] | (tiff[at + 1] << 8)); };
+    static const unsigned kTypeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    const size_t ifd = GetLE32(&tiff[4]);
+    const unsigned entries = le16(ifd);
+    const size_t ifdBytes = 2 + 12 * size_t(entries) + 4;
+
+    // The values kept apart from their entries, in order, then the strips.
+    Bytes out = {'I', 'I', 42, 0};
+    PutLE32(out, 8);
+    Bytes values;
+    std::vector<size_t> valueAt(entries, 0);
+    std::vector<uint32_t> offsets, counts;
+    size_t offsetsEntry = 0, countsEntry = 0;
+    for (unsigned i = 0; i < entries; ++i)
+    {
+        const size_t e = ifd + 2 + 12 * size_t(i);
+        const unsigned tag = le16(e), type = le16(e + 2);
+        const uint32_t count = GetLE32(&tiff[e + 4]);
+        const size_t bytes = size_t(count) * (type < 13 ? kTypeBytes[type] : 1);
+        const size_t from = bytes > 4 ? GetLE32(&tiff[e + 8]) : e + 8;
+        std::vector<uint32_t> list;
+        for (uint32_t k = 0; k < count && (type == 3 || type == 4); ++k)
+            list.push_back(type == 3 ? le16(from + 2 * k) : GetLE32(&tiff[from + 4 * k]));
+        if (tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_TILEOFFSETS)
+        {
+            offsets = list;
+            offsetsEntry = i;
+        }
+        if (tag == TIFFTAG_STRIPBYTECOUNTS || tag == TIFFTAG_TILEBYTECOUNTS)
+        {
+            counts = list;
+            countsEntry = i;
+        }
+        if (bytes > 4)
+        {
+            valueAt[i] = values.size();
+            values.insert(values.end(), tiff.begin() + long(from), tiff.begin() + long(from + bytes));
+            if (values.size() & 1)
+                values.push_back(0);
+        }
+    }
+    const size_t valuesStart = 8 + ifdBytes;
+    size_t data = valuesStart + values.size();
+    // The strips in their new places.
+    Bytes strips;
+    std::vector<uint32_t> moved;
+    for (size_t k = 0; k < offsets.size() && k < counts.size(); ++k)
+    {
+        moved.push_back(uint32_t(data + strips.size()));
+        strips.insert(strips.end(), tiff.begin() + long(offsets[k]), tiff.begin() + long(offsets[k] + counts[k]));
+    }
+    // The directory, pointing at the values and the moved strips.
+    Bytes dir(tiff.begin() + long(ifd), tiff.begin() + long(ifd + ifdBytes));
+    PutLE32(&dir[ifdBytes - 4], 0);
+    for (unsigned i = 0; i < entries; ++i)
+    {
+        uint8_t* e = &dir[2 + 12 * size_t(i)];
+        const unsigned type = unsigned(e[2] | (e[3] << 8));
+        const uint32_t count = GetLE32(e + 4);
+        const size_t bytes = size_t(count) * (type < 13 ? kTypeBytes[type] : 1);
+        if (bytes > 4)
+            PutLE32(e + 8, uint32_t(valuesStart + valueAt[i]));
+        if (i == offsetsEntry && !moved.empty())
+        {
+            // Offsets as longs, in place or among the values.
+            if (type != 4)
+                throw std::runtime_error("strip offsets are not longs");
+            uint8_t* list = bytes > 4 ? &values[valueAt[i]] : e + 8;
+            for (size_t k = 0; k < moved.size(); ++k)
+                PutLE32(list + 4 * k, moved[k]);
+        }
+    }
+    (void)countsEntry;
+    out.insert(out.end(), dir.begin(), dir.end());
+    out.insert(out.end(), values.begin(), values.end());
+    out.insert(out.end(), strips.begin(), strips.end());
+    return out;
 }
 
 #ifdef _WIN32

@@ -165,6 +165,25 @@ Bytes MakeDib(int width, int height, int bpp, uint32_t compression = 0, size_t l
 Bytes MakeDib8(uint32_t colourCount);
 PLPixel32 DibColour(int index);
 
+// --- a few bytes declaring a huge picture ------------------------------------------
+// A GIF whose screen holds one image of the given size with lzwBytes bytes
+// of LZW data (of no meaning) in sub-blocks, a global map of 2 colours.
+Bytes TinyGif(int screenWidth, int screenHeight, int imageWidth, int imageHeight, size_t lzwBytes);
+// A TIFF of one strip (or tiles of 2048 x 2048, the first of them written)
+// holding dataBytes bytes of no meaning: width x height of the given bits
+// and samples, compressed.
+Bytes TinyTiff(uint32_t width, uint32_t height, int bits, int samples, int compression, size_t dataBytes,
+               bool tiled = false);
+// A JPEG of the layout (16 x 16 by default) whose frame header is changed to
+// declare width x height.
+Bytes JpegDeclaring(const JpegLayout& layout, int width, int height);
+// A PNG of one pixel whose header is changed to declare width x height.
+Bytes PngDeclaring(int colourType, uint32_t width, uint32_t height);
+// The same TIFF (little-endian, one directory) with its directory and the
+// values it points to first and the strips or tiles after them, as many
+// writers lay it out, so that a cut leaves a readable file.
+Bytes DirectoryFirst(const Bytes& tiff);
+
 #ifdef _WIN32
 // --- metafiles (GDI) -----------------------------------------------------------
 // Pictures whose left half is red. An enhanced metafile with a frame of the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -297,11 +298,48 @@ Bytes MakeGif(const GifLayout& layout)
     return out;
 }
 
+namespace
+{
+int GifOutput(GifFileType* gif, const GifByteType* data, int length)
+{
+    Bytes* out = static_cast<Bytes*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+} // namespace
+
+Bytes MakeLzwGif(int width, int height, const std::function<uint8_t(int x, int y)>& index)
+{
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifOutput, &error);
+    if (!gif)
+        throw std::runtime_error("EGifOpen failed");
+    GifColorType grey[256];
+    for (int i = 0; i < 256; ++i)
+        grey[i].Red = grey[i].Green = grey[i].Blue = GifByteType(i);
+    ColorMapObject* map = GifMakeMapObject(256, grey);
+    bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(static_cast<size_t>(width));
+    for (int y = 0; ok && y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = index(x, y);
+        ok = EGifPutLine(gif, row.data(), width) == GIF_OK;
+    }
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    if (!ok)
+        throw std::runtime_error("writing the GIF failed");
+    return out;
+}
+
 // --- TIFF -----------------------------------------------------------------
 
-Bytes MakeTiff(const std::function<void(TIFF*)>& write)
+Bytes MakeTiff(const std::function<void(TIFF*)>& write, size_t capacity)
 {
-    Bytes buffer(4 << 20);
+    Bytes buffer(capacity);
     PLTiffHandle tiff;
     TIFF* tif = tiff.OpenTiffInMemory(buffer.data(), int64_t(buffer.size()), true);
     if (!tif)
@@ -461,6 +499,8 @@ Bytes MakeJpeg(const JpegLayout& layout)
         cinfo.Y_density = UINT16(layout.yDensity);
         if (layout.progressive)
             jpeg_simple_progression(&cinfo);
+        cinfo.arith_code = layout.arithmetic ? TRUE : FALSE;
+        cinfo.optimize_coding = layout.optimize ? TRUE : FALSE;
         jpeg_start_compress(&cinfo, TRUE);
         Bytes row(size_t(layout.width * layout.components));
         while (cinfo.next_scanline < cinfo.image_height)

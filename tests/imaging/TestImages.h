@@ -87,10 +87,14 @@ struct GifLayout
 // A GIF89a file; LZW data is written with literal codes only (a clear code
 // every 200 codes keeps the code width at 9 bits).
 Bytes MakeGif(const GifLayout& layout);
+// A GIF87a of one image filling its screen, compressed by giflib's own
+// writer; index(x, y) gives each pixel's index into a 256-colour grey map.
+Bytes MakeLzwGif(int width, int height, const std::function<uint8_t(int x, int y)>& index);
 
 // --- TIFF, PNG, JPEG through the libraries' writers -------------------------
-// Runs the writer on a TIFF opened for writing in memory and returns the file.
-Bytes MakeTiff(const std::function<void(TIFF*)>& write);
+// Runs the writer on a TIFF opened for writing in memory (of the given
+// capacity) and returns the file.
+Bytes MakeTiff(const std::function<void(TIFF*)>& write, size_t capacity = 4 << 20);
 // The tags of a contiguous image: size, bits and samples per pixel,
 // photometric interpretation and compression (by default COMPRESSION_NONE).
 void SetBasicTags(TIFF* tif, uint32_t width, uint32_t height, int bits, int samples, int photometric,
@@ -109,6 +113,8 @@ struct JpegLayout
     bool adobeMarker = true;     // for CMYK
     bool ycck = false;           // CMYK samples stored as YCCK (with the Adobe marker)
     bool progressive = false;
+    bool arithmetic = false;     // arithmetic coding instead of Huffman's
+    bool optimize = false;       // Huffman tables made for the picture
     int densityUnit = 0, xDensity = 1, yDensity = 1;
     int quality = 90;
     std::function<unsigned(int x, int y, int c)> sample;

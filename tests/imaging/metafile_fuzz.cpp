@@ -8,13 +8,17 @@
 // of MS milliseconds (default 5000). Inputs are made from seeds the program
 // builds (metafiles recorded through GDI, the system's conversions of them,
 // and metafiles written byte by byte with records of every kind the decoder
-// meets), each changed by a few mutations chosen by a generator seeded with
-// S and the input's number, so that any input can be made again. The
-// outcomes are counted and printed with the slowest inputs; an input that
-// crashed or hung (or, with --keep-slow, took MS or longer) is written to a
-// file in the current folder. With --budget the run starts no input after S
-// seconds and says how many it left out, so that it can never run for long.
-// The exit status is non-zero when any input crashed or hung.
+// meets, among them alpha blends, palette resizes and bitmaps with the core
+// header), each changed by a few mutations chosen by a generator seeded with
+// S and the input's number, so that any input can be made again; one kind
+// of mutation changes a field of a bitmap header. The outcomes are counted
+// and printed with the slowest inputs and how many inputs held those
+// records; an input that crashed or hung (or, with --keep-slow, took MS or
+// longer) is written to a file in the current folder. With --budget the run
+// starts no input after S seconds and says how many it left out, so that it
+// can never run for long. The exit status is non-zero when any input
+// crashed or hung, or when a run of all its inputs held none of one of
+// those records or changed no bitmap header.
 #include <windows.h>
 
 #include <algorithm>
@@ -226,6 +230,112 @@ Bytes WindowsOfEveryKind(int variant)
     return w.Finish();
 }
 
+// A 2 x 2 bitmap with the 12-byte core header: its colours in 3 bytes each,
+// then its lines.
+Bytes CoreDib(int bpp)
+{
+    Bytes d;
+    PutLE32(d, 12);
+    PutLE16(d, 2);
+    PutLE16(d, 2);
+    PutLE16(d, 1);
+    PutLE16(d, unsigned(bpp));
+    if (bpp <= 8)
+        for (int i = 0; i < (1 << bpp); ++i)
+            d.insert(d.end(), {uint8_t(40 * i), uint8_t(255 - 7 * i), uint8_t(3 * i)});
+    const size_t stride = (size_t(2 * bpp) + 31) / 32 * 4;
+    for (size_t i = 0; i < 2 * stride; ++i)
+        d.push_back(uint8_t(0x12 + 0x11 * i));
+    return d;
+}
+
+// Blits and alpha blends of bitmaps of several depths, and a palette made,
+// selected, resized and realised: the records whose bitmap headers and
+// counts the system's drawing takes as they come.
+Bytes EnhancedBitmapsAndPalettes(int variant)
+{
+    EmfBuilder e(4);
+    const uint32_t one = Float(1);
+    // Destination, operation, source, transform, colour, use, bitmap, source size.
+    auto blit = [&](uint32_t type, uint32_t operation, const Bytes& dib, uint32_t bitsBytes) {
+        const uint32_t infoBytes = uint32_t(dib.size()) - bitsBytes;
+        e.AddBody(type, Concat({Words({0, 0, 40, 40, 4, 4, 30, 30, operation, 0, 0, one, 0, 0, one, 0, 0, 0, 0, 108,
+                                       infoBytes, 108 + infoBytes, bitsBytes, 2, 2}),
+                                dib}));
+    };
+    Bytes dib32 = MakeDib(2, 2, 32);
+    for (size_t i = 40; i < dib32.size(); i += 4)
+        dib32[i + 3] = uint8_t(64 * (i / 4 % 4) + 63);
+    blit(114, 0x01FF0000u, dib32, 16);                   // per-pixel alpha
+    blit(114, 0x00800000u, MakeDib(2, 2, 24), 16);      // constant alpha
+    blit(116, 0x00404040u, MakeDib(2, 2, 8), 8);        // transparent colour
+    blit(77, 0x00CC0020u, MakeDib(2, 2, 4), 8);
+    blit(variant % 2 ? 114 : 77, 0x01FF0000u, MakeDib(2, 2, 16, 3, 12 + 8), 8);
+
+    e.Add(49, {3, 0x300 | (4u << 16), 0x000000FF, 0x0000FF00, 0x00FF0000, 0x00808080});
+    e.Add(48, {3}).Add(52, {});
+    e.Add(51, {3, uint32_t(2 + variant)}).Add(52, {});
+    e.Add(50, {3, 0, 2, 0x00102030, 0x00405060});
+    e.Add(51, {3, 8}).Add(52, {});
+    e.Add(39, {1, 0, 0x01000001, 0}).Add(37, {1}).Add(42, {2, 2, 50, 50});
+    e.Add(40, {1});
+    return e.Finish();
+}
+
+// Bitmaps with the core header in every record that carries a packed one,
+// old device-dependent bitmaps, and a palette made, selected, resized and
+// realised.
+Bytes WindowsCoreBitmapsAndPalettes(int variant)
+{
+    WmfBuilder w(4);
+    w.Add(0x020B, {0, 0}).Add(0x020C, {60, 60});
+    const int depths[] = {4, 8, 1, 24};
+    Bytes stretch;
+    PutLE32(stretch, 0x00CC0020);
+    for (unsigned v : {0u, 2u, 2u, 0u, 0u, 30u, 30u, 0u, 0u})
+        PutLE16(stretch, v);
+    w.AddBytes(0x0F43, Concat({stretch, CoreDib(4)}));
+    w.AddBytes(0x0F43, Concat({stretch, CoreDib(depths[(variant + 1) % 4])}));
+    Bytes stretchBlt;
+    PutLE32(stretchBlt, 0x00CC0020);
+    for (unsigned v : {2u, 2u, 0u, 0u, 20u, 20u, 30u, 30u})
+        PutLE16(stretchBlt, v);
+    w.AddBytes(0x0B41, Concat({stretchBlt, CoreDib(depths[(variant + 2) % 4])}));
+    Bytes toDevice;
+    for (unsigned v : {0u, 2u, 0u, 0u, 0u, 2u, 2u, 50u, 5u})
+        PutLE16(toDevice, v);
+    w.AddBytes(0x0D33, Concat({toDevice, CoreDib(8)}));
+
+    w.Add(0x00F7, {0x300, 4, 0x00FF, 0, 0xFF00, 0, 0, 0x00FF, 0x8080, 0x0080});
+    w.Add(0x0234, {0}).Add(0x0035, {});
+    w.Add(0x0139, {unsigned(2 + variant)}).Add(0x0035, {});
+    w.Add(0x0037, {0, 2, 0x2010, 0x0030, 0x6050, 0x0040}).Add(0x0139, {8}).Add(0x0035, {});
+
+    // An old bitmap blitted, and one as a pattern brush.
+    Bytes bitBlt;
+    PutLE32(bitBlt, 0x00CC0020);
+    for (unsigned v : {0u, 0u, 4u, 8u, 40u, 40u})
+        PutLE16(bitBlt, v);
+    for (unsigned v : {0u, 8u, 4u, 8u})
+        PutLE16(bitBlt, v);
+    bitBlt.push_back(1);
+    bitBlt.push_back(8);
+    for (int i = 0; i < 32; ++i)
+        bitBlt.push_back(uint8_t(i * 7));
+    w.AddBytes(0x0922, bitBlt);
+    Bytes pattern;
+    for (unsigned v : {0u, 8u, 8u, 2u})
+        PutLE16(pattern, v);
+    pattern.push_back(1);
+    pattern.push_back(1);
+    pattern.insert(pattern.end(), 4 + 18, 0);
+    for (int i = 0; i < 16; ++i)
+        pattern.push_back(uint8_t(i & 1 ? 0xAA : 0x55));
+    w.AddBytes(0x01F9, pattern).Add(0x012D, {1}).Add(0x041B, {55, 55, 35, 35});
+    w.Add(0x01F0, {1});
+    return w.Finish();
+}
+
 std::vector<Bytes> MakeSeeds()
 {
     std::vector<Bytes> seeds;
@@ -244,6 +354,11 @@ std::vector<Bytes> MakeSeeds()
         seeds.push_back(EnhancedOfEveryKind(variant));
         seeds.push_back(WindowsOfEveryKind(variant));
         seeds.push_back(MakePlaceable(WindowsOfEveryKind(variant), 0, 0, 100, 100, 96));
+    }
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        seeds.push_back(EnhancedBitmapsAndPalettes(variant));
+        seeds.push_back(MakePlaceable(WindowsCoreBitmapsAndPalettes(variant), 0, 0, 60, 60, 96));
     }
     return seeds;
 }
@@ -328,8 +443,117 @@ uint16_t Value16(std::mt19937& rng, uint16_t old)
     }
 }
 
-Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index)
+// Where a record holds a bitmap's header (0: none); old tells an old
+// device-dependent bitmap's from a packed one's.
+size_t BitmapHeaderIn(const Bytes& d, size_t at, size_t bytes, bool enhanced, bool& old)
 {
+    old = false;
+    size_t offset = 0;
+    if (enhanced)
+    {
+        size_t field = 0;
+        switch (GetLE32(&d[at]))
+        {
+        case 76: case 77: case 78: case 114: case 116:
+            field = 84;
+            break;
+        case 79:
+            field = 96;
+            break;
+        case 80: case 81:
+            field = 48;
+            break;
+        case 93: case 94:
+            field = 16;
+            break;
+        case 95:
+            field = 12;
+            break;
+        default:
+            return 0;
+        }
+        if (field + 4 > bytes)
+            return 0;
+        offset = GetLE32(&d[at + field]);
+    }
+    else
+    {
+        switch (d[at + 4] | (d[at + 5] << 8))
+        {
+        case 0x0940: offset = bytes > 24 ? 22 : 0; break;
+        case 0x0B41: offset = bytes > 28 ? 26 : 0; break;
+        case 0x0F43: offset = 28; break;
+        case 0x0D33: offset = 24; break;
+        case 0x0142: offset = 10; break;
+        case 0x0922: offset = bytes > 24 ? 22 : 0; old = true; break;
+        case 0x0B23: offset = bytes > 28 ? 26 : 0; old = true; break;
+        case 0x01F9: offset = 6; old = true; break;
+        default: return 0;
+        }
+    }
+    return offset && offset + 12 <= bytes ? at + offset : 0;
+}
+
+// A field of a bitmap header that the system's drawing reads: header
+// size, plane count, depth, compression, colour count, direction; of an
+// old bitmap its planes, depth and line length.
+void MutateBitmapHeader(std::mt19937& rng, Bytes& d, size_t h, bool old)
+{
+    // Fields past the file's end are left alone.
+    auto put16 = [&d](size_t at, unsigned v) {
+        if (at + 2 > d.size())
+            return;
+        d[at] = uint8_t(v);
+        d[at + 1] = uint8_t(v >> 8);
+    };
+    auto put32 = [&d](size_t at, uint32_t v) {
+        if (at + 4 <= d.size())
+            PutLE32(&d[at], v);
+    };
+    static const unsigned planes[] = {0, 1, 2, 3, 0xFF, 0xFFFF};
+    static const unsigned depths[] = {0, 1, 2, 4, 8, 15, 16, 24, 32, 48, 0xFFFF};
+    const auto pick = [&rng](const unsigned* values, size_t n) { return values[rng() % n]; };
+    if (old)
+    {
+        switch (rng() % 3)
+        {
+        case 0: d[h + 8] = uint8_t(pick(planes, 6)); break;
+        case 1: d[h + 9] = uint8_t(pick(depths, 10)); break;
+        default: put16(h + 6, unsigned(Value16(rng, uint16_t(d[h + 6] | (d[h + 7] << 8))))); break;
+        }
+        return;
+    }
+    if (GetLE32(&d[h]) == 12)
+    {
+        switch (rng() % 3)
+        {
+        case 0: put16(h + 8, pick(planes, 6)); break;
+        case 1: put16(h + 10, pick(depths, 11)); break;
+        default: put32(h, rng() % 2 ? 40u : 16u); break;
+        }
+        return;
+    }
+    static const uint32_t sizes[] = {0, 12, 16, 40, 52, 56, 64, 108, 124, 41, 0x10000};
+    static const uint32_t compressions[] = {0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu};
+    static const uint32_t colours[] = {0, 1, 2, 16, 255, 256, 257, 0x10000, 0xFFFFFFFFu};
+    switch (rng() % 6)
+    {
+    case 0: put32(h, sizes[rng() % 11]); break;
+    case 1: put16(h + 12, pick(planes, 6)); break;
+    case 2: put16(h + 14, pick(depths, 11)); break;
+    case 3: put32(h + 16, compressions[rng() % 8]); break;
+    case 4: put32(h + 32, colours[rng() % 9]); break;
+    default: put32(h + 8, uint32_t(-int32_t(GetLE32(&d[h + 8])))); break;
+    }
+}
+
+// The mutations Mutate made, for the run's summary.
+const unsigned kChangedBitmapHeader = 1;
+
+Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index, unsigned* applied = nullptr)
+{
+    if (applied)
+        *applied = 0;
     std::mt19937 rng(seed * 2654435761u + index * 40503u + 17);
     Bytes d = seeds[index % seeds.size()];
     const int mutations = 1 + int(rng() % 4);
@@ -340,7 +564,7 @@ Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index)
         const size_t pick = records.empty() ? 0 : rng() % records.size();
         const size_t at = records.empty() ? 0 : records[pick].first;
         const size_t bytes = records.empty() ? d.size() : records[pick].second;
-        switch (rng() % 9)
+        switch (rng() % 10)
         {
         case 0:  // random bytes anywhere
             for (int i = 1 + int(rng() % 6); i > 0; --i)
@@ -368,9 +592,10 @@ Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index)
             p[1] = uint8_t(v >> 8);
             break;
         }
-        case 4:  // a field of the headers
+        case 4:  // a field of the headers (whose stated size an earlier mutation may have made 0)
         {
-            const size_t offset = 2 * (rng() % (FramingOf(d).first / 2));
+            const size_t words = FramingOf(d).first / 2;
+            const size_t offset = words ? 2 * (rng() % words) : 0;
             if (offset + 4 <= d.size())
                 PutLE32(&d[offset], Value32(rng, GetLE32(&d[offset])));
             break;
@@ -396,6 +621,20 @@ Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index)
             if (records.size() > 2)
                 d.erase(d.begin() + long(at), d.begin() + long(at + bytes));
             break;
+        case 9:  // a field of a bitmap header (of the record picked, else the first that has one)
+        {
+            bool old = false;
+            size_t h = records.empty() ? 0 : BitmapHeaderIn(d, at, bytes, enhanced, old);
+            for (size_t i = 0; !h && i < records.size(); ++i)
+                h = BitmapHeaderIn(d, records[i].first, records[i].second, enhanced, old);
+            if (h)
+            {
+                MutateBitmapHeader(rng, d, h, old);
+                if (applied)
+                    *applied |= kChangedBitmapHeader;
+            }
+            break;
+        }
         default:  // a record from another seed
         {
             const Bytes& other = seeds[rng() % seeds.size()];
@@ -420,6 +659,44 @@ Bytes Mutate(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t index)
         }
     }
     return d;
+}
+
+// How many of a run's inputs hold the records that took the system's
+// drawing down, and how many had a bitmap header changed.
+struct Coverage
+{
+    unsigned alphaBlends = 0, paletteResizes = 0, coreStretches = 0, changedHeaders = 0;
+};
+
+Coverage CoverageOf(const std::vector<Bytes>& seeds, uint32_t seed, uint32_t inputs)
+{
+    Coverage c;
+    for (uint32_t i = 0; i < inputs; ++i)
+    {
+        unsigned applied = 0;
+        const Bytes d = Mutate(seeds, seed, i, &applied);
+        if (applied & kChangedBitmapHeader)
+            ++c.changedHeaders;
+        const bool enhanced = FramingOf(d).enhanced;
+        bool alpha = false, resize = false, core = false;
+        for (const auto& r : Records(d))
+        {
+            const uint8_t* p = &d[r.first];
+            if (enhanced)
+            {
+                alpha = alpha || GetLE32(p) == 114;
+                resize = resize || GetLE32(p) == 51;
+                continue;
+            }
+            const unsigned function = p[4] | (p[5] << 8);
+            resize = resize || function == 0x0139;
+            core = core || (function == 0x0F43 && r.second >= 28 + 4 && GetLE32(p + 28) == 12);
+        }
+        c.alphaBlends += alpha;
+        c.paletteResizes += resize;
+        c.coreStretches += core;
+    }
+    return c;
 }
 
 // Outcome of one decode, as the child reports it.
@@ -466,9 +743,22 @@ struct Options
     unsigned keepSlow = 0;   // keep inputs that took this many milliseconds (0: none)
 };
 
+// A fault in any thread ends the child at once. Left to the system, a fault
+// in the playing thread stops that thread only (waiting for a debugger):
+// the decoder abandons it at the time limit and refuses every later input
+// while it hangs, so that crashes were counted as playbacks that took too
+// long. The parent counts the input the child died in as a crash.
+LONG WINAPI OnFault(EXCEPTION_POINTERS* pointers)
+{
+    const DWORD code = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 1;
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 int RunChild(uint32_t seed, uint32_t from, uint32_t to, unsigned limit, const char* progress)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(OnFault);
     PLBmp::SetMaxBytes(kMaxBitmapBytes);
     PLWEMFDecoder::SetPlaybackLimit(limit);
     const std::vector<Bytes> seeds = MakeSeeds();
@@ -657,10 +947,23 @@ int RunParent(const Options& options)
     }
     std::printf("metafile fuzz: %u of %u inputs from %u seeds, seed %u, time limit %u ms, %.1f s\n", next, count,
                 unsigned(seeds.size()), seed, options.limit, double(GetTickCount64() - runStart) / 1000.0);
+    const Coverage coverage = CoverageOf(seeds, seed, next);
     if (outOfBudget)
         std::printf("  the budget of %u s was spent: %u inputs were not run\n", options.budget, count - next);
     for (int i = 0; i < kOutcomes; ++i)
         std::printf("  %-46s %d\n", kOutcomeNames[i], outcomes[size_t(i)]);
+    std::printf("  inputs holding an alpha blend %u, a palette resize %u, a stretch DIB with a core header %u;"
+                " with a bitmap header changed %u\n",
+                coverage.alphaBlends, coverage.paletteResizes, coverage.coreStretches, coverage.changedHeaders);
+    // The records that took the system's drawing down must be among what a
+    // whole run plays.
+    const bool covered = coverage.alphaBlends && coverage.paletteResizes && coverage.coreStretches &&
+                         coverage.changedHeaders;
+    if (!covered && !outOfBudget && next >= seeds.size())
+    {
+        std::printf("the inputs miss a record kind the seeds hold\n");
+        return 1;
+    }
     std::vector<Result> slowest = results;
     std::sort(slowest.begin(), slowest.end(), [](const Result& a, const Result& b) { return a.ms > b.ms; });
     if (slowest.size() > 5)

@@ -1,7 +1,7 @@
 // Small files that made the system's drawing or a library allocate
 // gigabytes or run for seconds: each is decoded in a process of its own
-// (qlcimagecost), which reports the decoder's outcome and the most address
-// space the process ever held. Each must be refused before it costs
+// (qlcimagecost), which reports the decoder's outcome and the most memory
+// the process ever held. Each must be refused before it costs
 // anything, or decoded, at no more than its image needs: its peak may pass
 // that of a small sound picture of its kind only by a bounded margin. No
 // clock is read: a decode that ran too long shows in its outcome, against a
@@ -13,9 +13,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include "TestFormats.h"
 #include "imaging/PLAnyBmp.h"
@@ -59,8 +61,9 @@ std::string HelperPath()
 }
 
 // Writes the file under the name given (its extension tells its kind) and
-// decodes it in a process of its own.
-Cost Measure(const Bytes& data, const std::string& name)
+// decodes it in a process of its own, with bitmaps of at most maxBytes
+// (0: the image layer's own limit).
+Cost Measure(const Bytes& data, const std::string& name, long long maxBytes = kMaxBitmapBytes)
 {
     Cost cost;
     const std::string folder = Folder();
@@ -74,8 +77,10 @@ Cost Measure(const Bytes& data, const std::string& name)
     DeleteFileA(result.c_str());
 
     const std::string helper = HelperPath();
-    std::string command = "\"" + helper + "\" \"" + file + "\" \"" + result + "\" --max-bytes " +
-                          std::to_string(kMaxBitmapBytes) + " --limit " + std::to_string(kPlaybackLimit);
+    std::string command = "\"" + helper + "\" \"" + file + "\" \"" + result + "\" --limit " +
+                          std::to_string(kPlaybackLimit);
+    if (maxBytes > 0)
+        command += " --max-bytes " + std::to_string(maxBytes);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child = {};
@@ -295,4 +300,68 @@ TEST(CostlyImages, APngWhoseTextChunkDeclaresGigabytes)
     const Cost cost = Measure(png, "text.png");
     ExpectBounded(cost, soundCost, "text chunk");
     EXPECT_NE(0, cost.code);
+}
+
+// --- GIF, TIFF, JPEG and PNG of a few bytes declaring huge pictures ------------------------
+
+TEST(CostlyImages, CompressedPicturesOfAFewBytesDeclaringHugeOnes)
+{
+    // Under the image layer's own bitmap limit (1 GB in a 64-bit build), as
+    // the program decodes: the bitmap of each of these (655 MB to 1 GB) was
+    // made and cleared before any data was read. Each is refused for its
+    // data, at no more than 256 MB above a sound picture of its kind.
+    const unsigned long long kMostAboveSound = 256ull << 20;
+    struct Case
+    {
+        std::string name;
+        Bytes data;
+        Bytes sound;
+    };
+    std::vector<Case> cases;
+    const Bytes soundGif = MakeLzwGif(16, 16, [](int x, int y) { return uint8_t(x + y); });
+    cases.push_back({"screen.gif", TinyGif(11008, 65535, 1, 1, 4), soundGif});
+    cases.push_back({"image.gif", TinyGif(16000, 16000, 16000, 16000, 60), soundGif});
+    const Bytes soundTiff = MakeTiff([](TIFF* tif) {
+        SetBasicTags(tif, 16, 16, 8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+        std::vector<uint8_t> row(48, 0x60);
+        for (uint32_t y = 0; y < 16; ++y)
+            TIFFWriteScanline(tif, row.data(), y, 0);
+    });
+    cases.push_back({"grey.tif", TinyTiff(30000, 30000, 8, 1, COMPRESSION_LZW, 64), soundTiff});
+    cases.push_back({"rgb.tif", TinyTiff(16000, 15000, 8, 3, COMPRESSION_ADOBE_DEFLATE, 64), soundTiff});
+    cases.push_back({"tiles.tif", TinyTiff(16000, 15000, 8, 3, COMPRESSION_PACKBITS, 64, true), soundTiff});
+    cases.push_back({"fax.tif", TinyTiff(65000, 65000, 1, 1, COMPRESSION_CCITTFAX4, 64), soundTiff});
+    JpegLayout layout;
+    layout.sample = [](int x, int y, int c) { return unsigned(x * 9 + y * 5 + c * 60); };
+    const Bytes soundJpeg = MakeJpeg(layout);
+    cases.push_back({"baseline.jpg", JpegDeclaring(layout, 9741, 24780), soundJpeg});
+    layout.progressive = true;
+    cases.push_back({"progressive.jpg", JpegDeclaring(layout, 9741, 24780), soundJpeg});
+    layout.arithmetic = true;
+    cases.push_back({"arithmetic.jpg", JpegDeclaring(layout, 9741, 24780), soundJpeg});
+    const Bytes soundPng =
+        MakePng(16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, [](int x, int, int c) { return unsigned(x * c); });
+    cases.push_back({"rgba.png", PngDeclaring(PNG_COLOR_TYPE_RGB_ALPHA, 16000, 16000), soundPng});
+
+    std::map<const Bytes*, Cost> sounds;
+    for (const Case& c : cases)
+    {
+        ASSERT_LT(c.data.size(), 1024u) << c.name;
+        const std::string extension = c.name.substr(c.name.find('.'));
+        Cost& sound = sounds[&c.sound];
+        if (!sound.ran)
+        {
+            sound = Measure(c.sound, "sound" + extension, 0);
+            ASSERT_TRUE(sound.ran) << c.name;
+            ASSERT_EQ(0, sound.code) << extension << ":" << sound.text;
+        }
+        const Cost cost = Measure(c.data, c.name, 0);
+        ASSERT_TRUE(cost.ran) << c.name;
+        std::printf("%-16s %4u bytes: peak %llu MB, the sound picture's %llu MB\n", c.name.c_str(),
+                    unsigned(c.data.size()), cost.peak >> 20, sound.peak >> 20);
+        EXPECT_LT(cost.peak, sound.peak + kMostAboveSound)
+            << c.name << " (" << c.data.size() << " bytes): " << (cost.peak - sound.peak) / (1 << 20)
+            << " MB above the sound picture (code " << cost.code << cost.text << ")";
+        EXPECT_EQ(11, cost.code) << c.name << ":" << cost.text;
+    }
 }

@@ -773,6 +773,31 @@ std::vector<Tiny> TinyFiles()
         PutBE16(rows, 30000);
     rows.insert(rows.end(), 12, 0x01);
     out.push_back({"psd-rows-missing", rows, 11});
+
+    // PICT direct bits of 8000 x 30000 at 32 bits (960 MB): each packed row
+    // needs its 2-byte length at least, and none is there.
+    Bytes pict(512, 0);
+    PutBE16(pict, 0);
+    for (unsigned v : {0u, 0u, 30000u, 8000u})
+        PutBE16(pict, v);
+    for (unsigned v : {0x0011u, 0x02FFu, 0x0C00u})
+        PutBE16(pict, v);
+    pict.insert(pict.end(), 24, 0);
+    PutBE16(pict, 0x009A);
+    PutBE32(pict, 0xFF);
+    PutBE16(pict, 32000 | 0x8000);
+    for (unsigned v : {0u, 0u, 30000u, 8000u})
+        PutBE16(pict, v);
+    // Pixel map: version, pack type 4, pack size, 72 dpi, direct, 32 bits,
+    // 3 components of 8 bits, plane bytes, table, reserved.
+    for (unsigned v : {0u, 4u, 0u, 0u, 0x48u, 0u, 0x48u, 0u, 16u, 32u, 3u, 8u})
+        PutBE16(pict, v);
+    pict.insert(pict.end(), 12, 0);
+    // Source and destination rectangles, transfer mode, then the rows.
+    for (unsigned v : {0u, 0u, 30000u, 8000u, 0u, 0u, 30000u, 8000u, 0u})
+        PutBE16(pict, v);
+    pict.insert(pict.end(), 40, 0x11);
+    out.push_back({"pict-direct-bits", pict, 11});
     return out;
 }
 } // namespace
@@ -793,6 +818,31 @@ TEST(Malformed, FewBytesNeverMakeAHugeBitmap)
         EXPECT_EQ(bmp.creates, 0) << t.name;
         EXPECT_EQ(bmp.GetWidth(), 16) << t.name;
     }
+}
+
+TEST(Malformed, FewBytesAreRefusedForTheirDataWhateverTheBitmapLimit)
+{
+    // The bitmap limit depends on the pointer size (and on callers): a file
+    // that cannot fill its image is refused for that first, before its size
+    // is weighed against the limit, so that it fails alike everywhere.
+    const int64_t saved = PLBmp::GetMaxBytes();
+    for (int64_t limit : {int64_t(1) << 20, int64_t(64) << 20, int64_t(512) << 20, int64_t(1) << 30})
+    {
+        PLBmp::SetMaxBytes(limit);
+        for (const Tiny& t : TinyFiles())
+        {
+            CreateCounter bmp;
+            PLAnyPicDecoder decoder;
+            const ImageError e =
+                CatchImageError([&] { decoder.DecodeMemory(t.data.data(), int(t.data.size()), &bmp); });
+            EXPECT_EQ(e.code, t.code) << t.name << " under a limit of " << limit << ": " << e.text;
+            if (!t.small)
+            {
+                EXPECT_EQ(bmp.creates, 0) << t.name;
+            }
+        }
+    }
+    PLBmp::SetMaxBytes(saved);
 }
 
 TEST(Malformed, FewBytesOfRealImagesStillDecode)
@@ -831,15 +881,23 @@ TEST(Malformed, FewBytesOfRealImagesStillDecode)
     EXPECT_EQ(bmp.GetLineArray()[0][0], 0);
     EXPECT_EQ(bmp.GetLineArray()[2999][3999], 1);
 
-    // The same on a screen beyond the limit: refused before it is made.
+    // The same beyond the bitmap limit: refused before it is made.
     const int64_t saved = PLBmp::GetMaxBytes();
-    PLBmp::SetMaxBytes(64 << 20);
+    PLBmp::SetMaxBytes(8 << 20);
+    bmp.creates = 0;
+    ImageError e = CatchImageError([&] { decoder.DecodeMemory(gif.data(), int(gif.size()), &bmp); });
+    PLBmp::SetMaxBytes(saved);
+    EXPECT_EQ(e.code, 10);
+    EXPECT_EQ(bmp.GetWidth(), 4000);
+
+    // A screen far beyond its background allowance and what its few bytes
+    // can draw: refused for its data, before it is made, whatever the limit.
     layout.screenWidth = 16000;
     layout.screenHeight = 15500;
     const Bytes huge = MakeGif(layout);
     bmp.creates = 0;
-    const ImageError e = CatchImageError([&] { decoder.DecodeMemory(huge.data(), int(huge.size()), &bmp); });
-    PLBmp::SetMaxBytes(saved);
-    EXPECT_EQ(e.code, 10);
+    e = CatchImageError([&] { decoder.DecodeMemory(huge.data(), int(huge.size()), &bmp); });
+    EXPECT_EQ(e.code, 11);
+    EXPECT_EQ(bmp.creates, 0);
     EXPECT_EQ(bmp.GetWidth(), 4000);
 }

@@ -581,3 +581,256 @@ TEST(MetafileRecords, PalettesHoldNoMoreEntriesThanADisplayShows)
     distant.Add(0x0037, {0xFFF0, 1, 0x00FF, 0});
     EXPECT_FALSE(Sound(distant));
 }
+
+// --- bitmap headers and counts as the system's drawing takes them --------------------
+
+namespace
+{
+// A core header (12 bytes) of 2 x 2 pixels with its 2^bpp three-byte colours
+// (entry i is i, 2i, 3i) and its lines.
+Bytes CoreDib(int bpp, unsigned planes = 1)
+{
+    Bytes d;
+    PutLE32(d, 12);
+    PutLE16(d, 2);
+    PutLE16(d, 2);
+    PutLE16(d, planes);
+    PutLE16(d, unsigned(bpp));
+    if (bpp <= 8)
+        for (int i = 0; i < (1 << bpp); ++i)
+            d.insert(d.end(), {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
+    const size_t stride = (size_t(2 * bpp) + 31) / 32 * 4;
+    d.insert(d.end(), 2 * stride, 0x21);
+    return d;
+}
+
+// A DIB with a field of its 40-byte header changed.
+Bytes WithField16(Bytes dib, size_t at, unsigned v)
+{
+    dib[at] = uint8_t(v);
+    dib[at + 1] = uint8_t(v >> 8);
+    return dib;
+}
+
+// An enhanced metafile of one bitmap record of the given type, its bitmap's
+// header at offset fixed (the record's fixed part) and its bits after it;
+// usage is the colour use.
+Bytes EmfWithBitmap(uint32_t type, const Bytes& dib, uint32_t usage = 0)
+{
+    const uint32_t one = 0x3F800000u;  // 1.0f
+    const uint32_t infoBytes = uint32_t(dib.size() - 16);
+    const uint32_t bitsBytes = 16;
+    Bytes body;
+    auto words = [&body](std::initializer_list<uint32_t> v) {
+        for (uint32_t w : v)
+            PutLE32(body, w);
+    };
+    uint32_t fixed = 0;
+    switch (type)
+    {
+    case 76:
+        fixed = 100;
+        words({0, 0, 10, 10, 0, 0, 2, 2, 0x00CC0020u, 0, 0, one, 0, 0, one, 0, 0, 0, usage, fixed, infoBytes,
+               fixed + infoBytes, bitsBytes});
+        break;
+    case 80:
+        fixed = 76;
+        words({0, 0, 10, 10, 0, 0, 0, 0, 2, 2, fixed, infoBytes, fixed + infoBytes, bitsBytes, usage, 0, 2});
+        break;
+    case 81:
+        fixed = 80;
+        words({0, 0, 10, 10, 0, 0, 0, 0, 2, 2, fixed, infoBytes, fixed + infoBytes, bitsBytes, usage, 0x00CC0020u,
+               10, 10});
+        break;
+    default:  // 77, 114, 116: destination, operation, source, transform, colour, use, bitmap, source size
+        fixed = 108;
+        words({0, 0, 10, 10, 0, 0, 10, 10, type == 114 ? 0x01FF0000u : 0x00CC0020u, 0, 0, one, 0, 0, one, 0, 0, 0,
+               usage, fixed, infoBytes, fixed + infoBytes, bitsBytes, 2, 2});
+        break;
+    }
+    body.insert(body.end(), dib.begin(), dib.end());
+    Emf e(1);
+    e.AddBody(type, body);
+    return e.Finish();
+}
+} // namespace
+
+TEST(MetafileRecords, BitmapHeadersAsTheDrawingTakesThem)
+{
+    auto packed = [](const Bytes& dib) { return PLMetafileRecords::IsSoundDib(dib.data(), dib.size(), 0, true); };
+    // One plane, whatever the header.
+    EXPECT_TRUE(packed(Dib(2, 2, 32)));
+    for (unsigned planes : {0u, 2u, 0xFFFFu})
+    {
+        EXPECT_FALSE(packed(WithField16(Dib(2, 2, 32), 12, planes))) << planes;
+        EXPECT_FALSE(packed(CoreDib(4, planes))) << planes;
+    }
+    EXPECT_TRUE(packed(CoreDib(4)));
+    // The core header knows 1, 4, 8 and 24 bits.
+    for (int bpp : {1, 4, 8, 24})
+        EXPECT_TRUE(packed(CoreDib(bpp))) << bpp;
+    for (int bpp : {16, 32})
+        EXPECT_FALSE(packed(CoreDib(bpp))) << bpp;
+    // Compression and depth that go together: run lengths at their own depth
+    // and bottom-up, bit fields at 16 and 32 bits only.
+    Bytes rle8 = Dib(2, 2, 8, 1, 8);
+    PutLE32(&rle8[20], 8);
+    EXPECT_TRUE(packed(rle8));
+    Bytes rle8TopDown = rle8;
+    PutLE32(&rle8TopDown[8], uint32_t(-2));
+    EXPECT_FALSE(packed(rle8TopDown));
+    EXPECT_FALSE(packed(WithField16(rle8, 14, 4)));
+    EXPECT_TRUE(packed(Dib(2, 2, 32, 3, 12 + 16)));
+    EXPECT_FALSE(packed(Dib(2, 2, 8, 3, 12 + 8)));
+    EXPECT_FALSE(packed(Dib(2, 2, 24, 3, 12 + 16)));
+    EXPECT_FALSE(packed(Dib(2, 2, 24, 6, 16 + 16)));
+
+    // What a blit's player makes a bitmap object of holds no run lengths.
+    auto object = [](const Bytes& dib) {
+        return PLMetafileRecords::IsBitmapObjectDib(dib.data(), dib.size() - 16, 16);
+    };
+    EXPECT_TRUE(object(Dib(2, 2, 32)));
+    EXPECT_TRUE(object(Dib(2, 2, 16, 3, 12 + 16)));
+    Bytes rle4 = Dib(2, 2, 4, 2, 16);
+    PutLE32(&rle4[20], 16);
+    EXPECT_TRUE(PLMetafileRecords::IsSoundDib(rle4.data(), rle4.size() - 16, 16, false));
+    EXPECT_FALSE(object(rle4));
+    EXPECT_FALSE(object(Dib(2, 2, 32, 6, 16 + 16)));
+
+    // In records: the alpha blend the system took down with a plane count of
+    // 0, run lengths or a colour use of 2; the other blits alike; stretched
+    // bits may be run lengths.
+    const Bytes sound = Dib(2, 2, 32);
+    const Bytes noPlanes = WithField16(sound, 12, 0);
+    Bytes runs = Dib(2, 2, 8, 1, 16);
+    PutLE32(&runs[20], 16);
+    for (uint32_t type : {114u, 76u, 77u, 116u})
+    {
+        EXPECT_TRUE(Sound(EmfWithBitmap(type, sound))) << type;
+        EXPECT_TRUE(Sound(EmfWithBitmap(type, sound, 1))) << type;
+        EXPECT_FALSE(Sound(EmfWithBitmap(type, noPlanes))) << type;
+        EXPECT_FALSE(Sound(EmfWithBitmap(type, runs))) << type;
+        EXPECT_FALSE(Sound(EmfWithBitmap(type, sound, 2))) << type;
+    }
+    for (uint32_t type : {80u, 81u})
+    {
+        EXPECT_TRUE(Sound(EmfWithBitmap(type, runs))) << type;
+        EXPECT_FALSE(Sound(EmfWithBitmap(type, noPlanes))) << type;
+        EXPECT_FALSE(Sound(EmfWithBitmap(type, sound, 0xFFFFFFFFu))) << type;
+    }
+}
+
+TEST(MetafileRecords, APaletteResizedToNoEntries)
+{
+    // The system frees a palette resized to 0 entries twice.
+    auto palette = [](Emf& e) { e.Add(49, {1, 0x300 | (2u << 16), 0x000000FF, 0x0000FF00}).Add(48, {1}); };
+    Emf none(2);
+    palette(none);
+    none.Add(51, {1, 0});
+    EXPECT_FALSE(Sound(none.Finish()));
+    Emf one(2);
+    palette(one);
+    one.Add(51, {1, 1});
+    EXPECT_TRUE(Sound(one.Finish()));
+
+    auto wmfPalette = [](Wmf& w) { w.Add(0x00F7, {0x300, 2, 0x00FF, 0, 0xFF00, 0}).Add(0x0234, {0}); };
+    Wmf wmfNone(1);
+    wmfPalette(wmfNone);
+    wmfNone.Add(0x0139, {0});
+    EXPECT_FALSE(Sound(wmfNone));
+    Wmf wmfOne(1);
+    wmfPalette(wmfOne);
+    wmfOne.Add(0x0139, {1});
+    EXPECT_TRUE(Sound(wmfOne));
+}
+
+TEST(MetafileRecords, WindowsBitmapsAsTheDrawingTakesThem)
+{
+    // Stretch-DIB parameters (operation, colour use, source and destination)
+    // of a 2 x 2 picture into 40 x 40, then the bitmap.
+    auto stretch = [](const Bytes& dib, unsigned usage = 0) {
+        Bytes p;
+        PutLE32(p, 0x00CC0020);
+        for (unsigned v : {usage, 2u, 2u, 0u, 0u, 40u, 40u, 0u, 0u})
+            PutLE16(p, v);
+        p.insert(p.end(), dib.begin(), dib.end());
+        Wmf w(0);
+        w.AddBytes(0x0F43, p);
+        return w;
+    };
+    EXPECT_TRUE(Sound(stretch(Dib(2, 2, 8))));
+    EXPECT_TRUE(Sound(stretch(Dib(2, 2, 8), 1)));
+    EXPECT_FALSE(Sound(stretch(Dib(2, 2, 8), 2)));
+    EXPECT_FALSE(Sound(stretch(WithField16(Dib(2, 2, 8), 12, 0))));
+    // A core header's colours are three-byte values: never palette indices.
+    EXPECT_TRUE(Sound(stretch(CoreDib(4))));
+    EXPECT_FALSE(Sound(stretch(CoreDib(4), 1)));
+
+    // The copy played gets a 40-byte header for a core one (the system's
+    // converter crashes on those of 4 bits), with its colours in 4-byte
+    // entries and its lines as they were.
+    const Bytes core = CoreDib(4);
+    const Bytes wmf = stretch(core).Finish();
+    const Bytes copy = PLMetafileRecords::MakePlayableWindows(wmf.data(), int(wmf.size()));
+    ASSERT_TRUE(PLMetafileRecords::IsSoundWindows(copy.data(), int(copy.size())));
+    const size_t dibAt = 18 + 28;
+    ASSERT_EQ(copy.size(), wmf.size() + 28 + 16);
+    EXPECT_EQ(GetLE32(&copy[18]) * 2, 28u + 40 + 16 * 4 + 8);
+    EXPECT_EQ(GetLE32(&copy[dibAt]), 40u);
+    EXPECT_EQ(GetLE32(&copy[dibAt + 4]), 2u);
+    EXPECT_EQ(GetLE32(&copy[dibAt + 8]), 2u);
+    EXPECT_EQ(copy[dibAt + 12], 1);
+    EXPECT_EQ(copy[dibAt + 14], 4);
+    EXPECT_EQ(GetLE32(&copy[dibAt + 16]), 0u);
+    EXPECT_EQ(GetLE32(&copy[dibAt + 32]), 16u);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(copy[dibAt + 40 + 4 * i], i) << i;
+        EXPECT_EQ(copy[dibAt + 41 + 4 * i], 2 * i) << i;
+        EXPECT_EQ(copy[dibAt + 42 + 4 * i], 3 * i) << i;
+        EXPECT_EQ(copy[dibAt + 43 + 4 * i], 0) << i;
+    }
+    EXPECT_EQ(Bytes(copy.begin() + long(dibAt + 40 + 64), copy.begin() + long(dibAt + 40 + 64 + 8)),
+              Bytes(core.end() - 8, core.end()));
+
+    // Old device-dependent bitmaps: one plane, a known depth, lines of whole
+    // 16-bit words at least, and all of them there.
+    auto bitBlt = [](unsigned width, unsigned lineBytes, unsigned planes, unsigned bpp, size_t bits) {
+        Bytes p;
+        PutLE32(p, 0x00CC0020);
+        for (unsigned v : {0u, 0u, 2u, width, 0u, 0u})
+            PutLE16(p, v);
+        for (unsigned v : {0u, width, 2u, lineBytes})
+            PutLE16(p, v);
+        p.push_back(uint8_t(planes));
+        p.push_back(uint8_t(bpp));
+        p.insert(p.end(), bits, 0x5A);
+        Wmf w(0);
+        w.AddBytes(0x0922, p);
+        return w;
+    };
+    EXPECT_TRUE(Sound(bitBlt(8, 8, 1, 8, 16)));
+    EXPECT_TRUE(Sound(bitBlt(9, 2, 1, 1, 4)));
+    EXPECT_FALSE(Sound(bitBlt(8, 8, 2, 8, 16)));
+    EXPECT_FALSE(Sound(bitBlt(8, 8, 1, 3, 16)));
+    EXPECT_FALSE(Sound(bitBlt(8, 4, 1, 8, 16)));   // lines of 4 bytes for 8 pixels of 8 bits
+    EXPECT_FALSE(Sound(bitBlt(17, 2, 1, 1, 4)));   // 17 bits need 4 bytes a line
+    EXPECT_FALSE(Sound(bitBlt(8, 8, 1, 8, 14)));   // a word short
+
+    // A pattern brush of an old bitmap holds its lines after 18 reserved bytes.
+    auto brush = [](size_t bits) {
+        Bytes p;
+        for (unsigned v : {0u, 8u, 8u, 2u})
+            PutLE16(p, v);
+        p.push_back(1);
+        p.push_back(1);
+        p.insert(p.end(), 4 + 18, 0);
+        p.insert(p.end(), bits, 0x5A);
+        Wmf w(1);
+        w.AddBytes(0x01F9, p);
+        return w;
+    };
+    EXPECT_TRUE(Sound(brush(16)));
+    EXPECT_FALSE(Sound(brush(14)));
+    EXPECT_FALSE(Sound(brush(0)));
+}

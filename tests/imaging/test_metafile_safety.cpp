@@ -577,3 +577,214 @@ TEST(MetafileSafety, RecordsOfMorePointsOrCharactersThanTheSystemDrawsInTimeAreL
             EXPECT_TRUE(AllWhite(bmp));
     }
 }
+
+// --- bitmap headers and counts the system's drawing takes as they come ----------------
+
+namespace
+{
+// An enhanced metafile (64 x 64 pixels) with one alpha blend of a 2 x 2
+// bitmap over its 40 x 40 top left; usage is the colour use.
+Bytes AlphaBlend(const Bytes& dib, uint32_t usage = 0)
+{
+    const uint32_t one = 0x3F800000u;  // 1.0f
+    const uint32_t infoBytes = uint32_t(dib.size() - 16), bitsBytes = 16;
+    Bytes body;
+    // Bounds, destination, blend (source over, constant 255, per-pixel alpha),
+    // source, transform, colour, use, bitmap, source size.
+    for (uint32_t w : {0u, 0u, 40u, 40u, 0u, 0u, 40u, 40u, 0x01FF0000u, 0u, 0u, one, 0u, 0u, one, 0u, 0u, 0u, usage,
+                       108u, infoBytes, 108 + infoBytes, bitsBytes, 2u, 2u})
+        PutLE32(body, w);
+    body.insert(body.end(), dib.begin(), dib.end());
+    EmfBuilder e(1);
+    e.AddBody(114, body);
+    return e.Finish();
+}
+
+// A 2 x 2 bitmap of 32 bits, opaque red.
+Bytes OpaqueRed32()
+{
+    Bytes dib = MakeDib(2, 2, 32);
+    for (size_t i = 40; i < dib.size(); i += 4)
+    {
+        dib[i] = 0;
+        dib[i + 1] = 0;
+        dib[i + 2] = 255;
+        dib[i + 3] = 255;
+    }
+    return dib;
+}
+
+// A 2 x 2 bitmap with a core header: indices 1, 2 in the bottom line and
+// 3, 4 in the top one (of the depth's colours DibColour(i)), or those
+// colours themselves at 24 bits.
+Bytes CoreDib2x2(int bpp)
+{
+    Bytes d;
+    PutLE32(d, 12);
+    PutLE16(d, 2);
+    PutLE16(d, 2);
+    PutLE16(d, 1);
+    PutLE16(d, unsigned(bpp));
+    if (bpp <= 8)
+        for (int i = 0; i < (1 << bpp); ++i)
+        {
+            const PLPixel32 c = DibColour(i);
+            d.insert(d.end(), {c.b, c.g, c.r});
+        }
+    const int indices[2][2] = {{1, 2}, {3, 4}};  // bottom line first
+    for (const auto& line : indices)
+    {
+        Bytes row(size_t(2 * bpp + 31) / 32 * 4, 0);
+        for (int x = 0; x < 2; ++x)
+        {
+            const int i = bpp == 1 ? (line[x] & 1) : line[x];
+            switch (bpp)
+            {
+            case 1:
+                row[0] |= uint8_t(i << (7 - x));
+                break;
+            case 4:
+                row[0] |= uint8_t(i << (4 - 4 * x));
+                break;
+            case 8:
+                row[size_t(x)] = uint8_t(i);
+                break;
+            default:
+            {
+                const PLPixel32 c = DibColour(i);
+                row[size_t(3 * x)] = c.b;
+                row[size_t(3 * x + 1)] = c.g;
+                row[size_t(3 * x + 2)] = c.r;
+                break;
+            }
+            }
+        }
+        d.insert(d.end(), row.begin(), row.end());
+    }
+    return d;
+}
+
+// The colour of the core bitmap's pixel (x, y), top line first.
+PLPixel32 CoreColour(int bpp, int x, int y)
+{
+    const int indices[2][2] = {{3, 4}, {1, 2}};
+    const int i = indices[y][x];
+    return DibColour(bpp == 1 ? (i & 1) : i);
+}
+} // namespace
+
+TEST(MetafileSafety, AlphaBlendsOfBitmapsTheSystemCannotMakeAreRefused)
+{
+    // The system's alpha blend goes on with a bitmap it failed to make and
+    // writes to address 0: one plane, no run lengths, bit fields only at 16
+    // and 32 bits, colours by value or palette index.
+    PLWinBmp bmp;
+    const Bytes red = OpaqueRed32();
+    for (unsigned planes : {0u, 2u, 0xFFFFu})
+    {
+        Bytes dib = red;
+        dib[12] = uint8_t(planes);
+        dib[13] = uint8_t(planes >> 8);
+        EXPECT_EQ(Decode(AlphaBlend(dib), bmp).code, 2) << "planes " << planes;
+    }
+    Bytes runs = MakeDib(2, 2, 8, 1, 16);
+    PutLE32(&runs[20], 16);
+    EXPECT_EQ(Decode(AlphaBlend(runs), bmp).code, 2) << "run lengths";
+    Bytes fields8 = MakeDib(2, 2, 8, 3, 12 + 8);
+    fields8.resize(fields8.size() + 8, 0);
+    EXPECT_EQ(Decode(AlphaBlend(fields8), bmp).code, 2) << "bit fields at 8 bits";
+    Bytes alphaFields = MakeDib(2, 2, 32, 6, 16 + 16);
+    EXPECT_EQ(Decode(AlphaBlend(alphaFields), bmp).code, 2) << "alpha bit fields";
+    EXPECT_EQ(Decode(AlphaBlend(red, 2), bmp).code, 2) << "colour use 2";
+
+    // A sound one is blended: opaque red over the top left.
+    const ImageError e = Decode(AlphaBlend(red), bmp);
+    ASSERT_EQ(e.code, 0) << e.text;
+    EXPECT_EQ(At(bmp, 20, 20), PLPixel32(255, 0, 0, 0));
+    EXPECT_EQ(At(bmp, bmp.GetWidth() - 2, bmp.GetHeight() - 2), PLPixel32(255, 255, 255, 0));
+}
+
+TEST(MetafileSafety, PalettesResizedToNoEntriesAreRefused)
+{
+    // The system frees a palette resized to 0 entries twice.
+    PLWinBmp bmp;
+    auto enhanced = [](uint32_t entries, bool selected) {
+        EmfBuilder e(2);
+        e.Add(49, {1, 0x300 | (2u << 16), 0x000000FF, 0x0000FF00});
+        if (selected)
+            e.Add(48, {1});
+        e.Add(51, {1, entries});
+        if (!selected)
+            e.Add(48, {1});
+        e.Add(52, {}).Add(42, {2, 2, 60, 60});
+        return e.Finish();
+    };
+    for (bool selected : {true, false})
+    {
+        EXPECT_EQ(Decode(enhanced(0, selected), bmp).code, 2) << selected;
+        EXPECT_EQ(Decode(enhanced(1, selected), bmp).code, 0) << selected;
+    }
+    auto windows = [](unsigned entries) {
+        return Placeable40([&](WmfBuilder& w) {
+            w.Add(0x00F7, {0x300, 2, 0x00FF, 0, 0xFF00, 0}).Add(0x0234, {0}).Add(0x0139, {entries});
+            w.Add(0x0035, {}).Add(0x041B, {30, 30, 0, 0});
+        }, 1);
+    };
+    EXPECT_EQ(Decode(windows(0), bmp).code, 2);
+    EXPECT_EQ(Decode(windows(1), bmp).code, 0);
+}
+
+TEST(MetafileSafety, CoreHeaderBitmapsInWindowsMetafilesDecodeToTheirPixels)
+{
+    // The system's converter reads a 4- or 8-bit bitmap with the short core
+    // header before its data (and crashes): each bitmap record decodes to
+    // the bitmap's colours.
+    for (int bpp : {1, 4, 8, 24})
+    {
+        const Bytes dib = CoreDib2x2(bpp);
+        const std::string b = " of " + std::to_string(bpp) + " bits";
+        PLWinBmp bmp;
+        Bytes stretch;
+        PutLE32(stretch, 0x00CC0020);
+        for (int v : {0, 2, 2, 0, 0, 40, 40, 0, 0})
+            PutLE16(stretch, unsigned(v));
+        stretch.insert(stretch.end(), dib.begin(), dib.end());
+        ImageError e = Decode(Placeable40([&](WmfBuilder& w) { w.AddBytes(0x0F43, stretch); }), bmp);
+        ASSERT_EQ(e.code, 0) << "stretch DIB" << b << ": " << e.text;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(At(bmp, 10 + 20 * x, 10 + 20 * y), CoreColour(bpp, x, y)) << "stretch DIB" << b;
+
+        Bytes stretchBlt;
+        PutLE32(stretchBlt, 0x00CC0020);
+        for (int v : {2, 2, 0, 0, 40, 40, 0, 0})
+            PutLE16(stretchBlt, unsigned(v));
+        stretchBlt.insert(stretchBlt.end(), dib.begin(), dib.end());
+        e = Decode(Placeable40([&](WmfBuilder& w) { w.AddBytes(0x0B41, stretchBlt); }), bmp);
+        ASSERT_EQ(e.code, 0) << "DIB stretch blit" << b << ": " << e.text;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(At(bmp, 10 + 20 * x, 10 + 20 * y), CoreColour(bpp, x, y)) << "DIB stretch blit" << b;
+
+        Bytes bitBlt;
+        PutLE32(bitBlt, 0x00CC0020);
+        for (int v : {0, 0, 2, 2, 0, 0})
+            PutLE16(bitBlt, unsigned(v));
+        bitBlt.insert(bitBlt.end(), dib.begin(), dib.end());
+        e = Decode(Placeable40([&](WmfBuilder& w) { w.AddBytes(0x0940, bitBlt); }), bmp);
+        ASSERT_EQ(e.code, 0) << "DIB bit blit" << b << ": " << e.text;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(At(bmp, x, y), CoreColour(bpp, x, y)) << "DIB bit blit" << b;
+
+        Bytes toDevice;
+        for (int v : {0, 2, 0, 0, 0, 2, 2, 0, 0})
+            PutLE16(toDevice, unsigned(v));
+        toDevice.insert(toDevice.end(), dib.begin(), dib.end());
+        e = Decode(Placeable40([&](WmfBuilder& w) { w.AddBytes(0x0D33, toDevice); }), bmp);
+        ASSERT_EQ(e.code, 0) << "DIB to device" << b << ": " << e.text;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(At(bmp, x, y), CoreColour(bpp, x, y)) << "DIB to device" << b;
+    }
+}

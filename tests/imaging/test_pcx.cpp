@@ -187,8 +187,9 @@ TEST(PcxDecoderFaults, BytesPerLineTooSmallForTheWidth)
 
 TEST(PcxDecoderFaults, HugeHeaderSizesStayBounded)
 {
-    // 65535 x 65535 at 4 planes of 65535 bytes: refused by the bitmap limit
-    // before anything large is allocated.
+    // 65535 x 65535 at 4 planes of 65535 bytes: two bytes of runs cannot
+    // fill it, which refuses it before anything large is allocated (and
+    // before its size is weighed against the bitmap limit).
     Bytes file(128, 0);
     file[0] = 10;
     file[2] = 1;
@@ -198,7 +199,7 @@ TEST(PcxDecoderFaults, HugeHeaderSizesStayBounded)
     file[66] = file[67] = 0xFF;
     file.insert(file.end(), {0xC5, 0x11});
     PLAnyBmp bmp;
-    EXPECT_EQ(DecodePcx(file, bmp).code, 10);
+    EXPECT_EQ(DecodePcx(file, bmp).code, 11);
 
     // One pixel wide with eight lines of 4 x 65535 bytes: two bytes of runs
     // (63 bytes at most) cannot fill them, so the file is refused as damaged

@@ -103,10 +103,12 @@ TEST(PnmDecoder, HeaderGrammarAndScaling)
 
 TEST(PnmDecoderFaults, NumbersAreCapped)
 {
-    // A twelve-digit width must not overflow: it is refused as too large.
+    // A twelve-digit width must not overflow: it is refused, for the data
+    // that cannot fill it, before its size is weighed.
     PLAnyBmp bmp;
-    EXPECT_EQ(DecodePgm(Text("P5 999999999999 1 255\n"), bmp).code, 10);
-    EXPECT_EQ(DecodePpm(Text("P6 1 99999999999999999999 255\n"), bmp).code, 10);
+    EXPECT_EQ(DecodePgm(Text("P5 999999999999 1 255\n"), bmp).code, 11);
+    EXPECT_EQ(DecodePpm(Text("P6 1 99999999999999999999 255\n"), bmp).code, 11);
+    EXPECT_EQ(bmp.GetWidth(), 16);
     // Samples too.
     ASSERT_EQ(DecodePgm(Text("P2 2 1 255 99999999999999 3"), bmp).code, 0);
     EXPECT_EQ(bmp.GetLineArray()[0][0], 255);

@@ -434,13 +434,26 @@ TEST(Tiff, ErrorPathsCloseTheTiff)
     EXPECT_EQ(e.code, 7);
     EXPECT_EQ(e.text.rfind("Decoder error: ", 0), 0u);
 
-    // A bitmap larger than allowed: code 10 while the TIFF is open.
+    // A picture whose strips cannot fill it: code 11 while the TIFF is open.
     Bytes wide = MakeTiff([](TIFF* tif) {
         SetBasicTags(tif, 60000, 60000, 8, 3, PHOTOMETRIC_RGB);
         std::vector<uint8_t> row(60000 * 3, 0);
         TIFFWriteScanline(tif, row.data(), 0, 0);
     });
-    EXPECT_EQ(CatchImageError([&] { decoder.DecodeMemory(wide.data(), int(wide.size()), &bmp); }).code, 10);
+    EXPECT_EQ(CatchImageError([&] { decoder.DecodeMemory(wide.data(), int(wide.size()), &bmp); }).code, 11);
+    EXPECT_EQ(PLTiffHandle::GetOpenCount(), 0);
+    // A bitmap larger than allowed: code 10 while the TIFF is open.
+    Bytes whole = MakeTiff([](TIFF* tif) {
+        SetBasicTags(tif, 600, 600, 8, 3, PHOTOMETRIC_RGB);
+        std::vector<uint8_t> row(600 * 3, 0x40);
+        for (uint32_t y = 0; y < 600; ++y)
+            TIFFWriteScanline(tif, row.data(), y, 0);
+    });
+    const int64_t saved = PLBmp::GetMaxBytes();
+    PLBmp::SetMaxBytes(1 << 20);
+    const int code = CatchImageError([&] { decoder.DecodeMemory(whole.data(), int(whole.size()), &bmp); }).code;
+    PLBmp::SetMaxBytes(saved);
+    EXPECT_EQ(code, 10);
     EXPECT_EQ(PLTiffHandle::GetOpenCount(), 0);
 
     PLAnyBmp pic;
