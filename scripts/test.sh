@@ -77,7 +77,7 @@ stop_suite() {
 # start_xvfb <log>: a display of our own in DISPLAY, its server in XVFB_PID.
 start_xvfb() {
   local n start log=$1 i
-  start=$((100 + $$ % 100))
+  start=$((100 + BASHPID % 100))
   for n in $(seq "$start" 299) $(seq 100 "$((start - 1))"); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$log" 2>&1 &
