@@ -25,8 +25,10 @@ bool PLPicEncoder::CanEncodeDepth(int bpp) const
 
 int64_t PLPicEncoder::CapacityForStorage(int64_t storageBytes)
 {
+    // 1.2 times, truncated, in integers: in floating point the 32-bit
+    // build's extended precision makes 20000 * 1.2 come out as 23999.
     if (storageBytes > 19999)
-        return int64_t(double(storageBytes) * 1.2);
+        return storageBytes + storageBytes / 5;
     return storageBytes + 4096;
 }
 
