@@ -54,5 +54,5 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
   prefix=$QLC_BENCH_DIR/wine
   trap "\"$QLC_BENCH_SRC/scripts/wine-exec.sh\" --prefix \"$prefix\" --stop" EXIT
   "$QLC_BENCH_SRC/scripts/wine-exec.sh" --arch "$QLC_BENCH_ARCH" --prefix "$prefix" --boot || exit 1
-  cd "$QLC_BENCH_DIR/bench" && "$QLC_BENCH_SRC/scripts/wine-exec.sh" --prefix "$prefix" ./qlcbench.exe "$@"
+  cd "$QLC_BENCH_DIR/bench" && "$QLC_BENCH_SRC/scripts/wine-exec.sh" --arch "$QLC_BENCH_ARCH" --prefix "$prefix" ./qlcbench.exe "$@"
 ' qlcbench "${args[@]}"

@@ -15,7 +15,8 @@
 #
 # --arch win64 (64-bit programs) or win32 (32-bit programs, which a 64-bit
 # prefix would run only through its own 32-bit half); without it a prefix
-# keeps the kind it was made as, and a new one is win64.
+# keeps the kind it was made as, and a new one is of the kind in WINEARCH,
+# or win64.
 #
 # Wine's background processes (the server, services.exe and the like) keep the
 # standard streams of the process that started them. Started from a test they
@@ -53,9 +54,11 @@ done
 [ -n "${WINEPREFIX:-}" ] || die "no wine prefix: pass --prefix DIR or set WINEPREFIX"
 case "$WINEPREFIX" in /*) ;; *) WINEPREFIX=$PWD/$WINEPREFIX ;; esac
 if [ -z "$arch" ]; then
-  # Wine notes the kind of a prefix at the top of its registry files.
+  # Wine notes the kind of a prefix at the top of its registry files (which
+  # its server writes some time after it made the prefix); before that,
+  # WINEARCH as wine itself takes it.
   arch=$(sed -n '1,5s/^#arch=//p' "$WINEPREFIX/system.reg" 2>/dev/null | head -n1)
-  [ -n "$arch" ] || arch=win64
+  [ -n "$arch" ] || arch=${WINEARCH:-win64}
 fi
 case $arch in
   win64) WINE=$WINE64 HOLDER_CC=x86_64-w64-mingw32-gcc

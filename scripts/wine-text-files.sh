@@ -9,7 +9,8 @@
 set -u
 
 prefix=${1:?usage: wine-text-files.sh PREFIX}
-# The loader of the prefix's kind (64-bit or 32-bit).
+# The loader of the prefix's kind (64-bit or 32-bit; a prefix just made is of
+# the kind in WINEARCH).
 WINE=$("$(dirname "${BASH_SOURCE[0]}")/wine-exec.sh" --prefix "$prefix" --loader) || exit 1
 export WINEPREFIX=$prefix WINEDEBUG=-all
 
