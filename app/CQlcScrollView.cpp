@@ -23,6 +23,7 @@
 #include "imaging/PLTextException.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -57,7 +58,8 @@ BEGIN_MESSAGE_MAP(CQlcScrollView, CScrollView)
 END_MESSAGE_MAP()
 
 CQlcScrollView::CQlcScrollView()
-    : m_bZoomMode(FALSE), m_bLoaded(FALSE), m_bInUpdate(FALSE), m_dFitFactor(1.0), m_nZoomLevel(0),
+    : m_bZoomMode(FALSE), m_bLoaded(FALSE), m_bInUpdate(FALSE), m_dFitFactor(1.0), m_nFitAvail(1),
+      m_nFitImage(1), m_nZoomLevel(0),
       m_bScrollToPoint(FALSE), m_ptZoom(0, 0), m_hZoomCursor(nullptr), m_dRotationAngle(0.0),
       m_dAppliedAngle(0.0), m_hBackBuffer(nullptr), m_rcBackBuffer(0, 0, 0, 0), m_ptBackBuffer(0, 0),
       m_rcShown(0, 0, 0, 0), m_nRebuildCount(0)
@@ -137,7 +139,7 @@ BOOL CQlcScrollView::LoadNode(CQuillcrestDoc* pDoc, DWORD dwNodeId, BOOL /*bPass
     m_dAppliedAngle = 0.0;
     m_pResized.reset();
     // A new picture is fitted to the window afresh.
-    m_dFitFactor = 1.0;
+    ResetFitFactor();
     m_bLoaded = TRUE;
     DoZoomUpdate();
     return TRUE;
@@ -155,14 +157,44 @@ double CQlcScrollView::GetFitFactor(int cxAvail, int cyAvail, int cxImage, int c
     return std::min((double)cxAvail / cxImage, (double)cyAvail / cyImage);
 }
 
+void CQlcScrollView::SetFitFactor(int cxAvail, int cyAvail, int cxImage, int cyImage)
+{
+    m_dFitFactor = GetFitFactor(cxAvail, cyAvail, cxImage, cyImage);
+    if (m_dFitFactor == 0.0)
+    {
+        m_nFitAvail = 0;
+        m_nFitImage = 1;
+    }
+    else if (m_dFitFactor == 1.0)
+    {
+        m_nFitAvail = m_nFitImage = 1;
+    }
+    else if ((LONGLONG)cxAvail * cyImage <= (LONGLONG)cyAvail * cxImage)
+    {
+        // The width is what limits.
+        m_nFitAvail = cxAvail;
+        m_nFitImage = cxImage;
+    }
+    else
+    {
+        m_nFitAvail = cyAvail;
+        m_nFitImage = cyImage;
+    }
+}
+
+void CQlcScrollView::ResetFitFactor()
+{
+    m_dFitFactor = 1.0;
+    m_nFitAvail = m_nFitImage = 1;
+}
+
 void CQlcScrollView::UpdateFitFactor()
 {
     if (m_hWnd == nullptr)
         return;
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    m_dFitFactor = GetFitFactor(rcWindow.Width(), rcWindow.Height(), m_bmpDisplay.GetWidth(),
-                                m_bmpDisplay.GetHeight());
+    SetFitFactor(rcWindow.Width(), rcWindow.Height(), m_bmpDisplay.GetWidth(), m_bmpDisplay.GetHeight());
 }
 
 double CQlcScrollView::GetScale() const
@@ -170,6 +202,16 @@ double CQlcScrollView::GetScale() const
     const CQlcApp* pApp = QlcGetApp();
     const BOOL bFit = pApp == nullptr || pApp->m_settings.m_nImageScaleToFit != 0;
     return (bFit ? m_dFitFactor : 1.0) * (double)(1u << m_nZoomLevel);
+}
+
+int CQlcScrollView::ScaledLength(int nLength) const
+{
+    const CQlcApp* pApp = QlcGetApp();
+    const BOOL bFit = pApp == nullptr || pApp->m_settings.m_nImageScaleToFit != 0;
+    LONGLONG llScaled = (LONGLONG)nLength << m_nZoomLevel;
+    if (bFit)
+        llScaled = llScaled * m_nFitAvail / m_nFitImage;
+    return llScaled > INT_MAX ? INT_MAX : llScaled < INT_MIN ? INT_MIN : (int)llScaled;
 }
 
 void CQlcScrollView::DoZoomUpdate()
@@ -183,16 +225,15 @@ void CQlcScrollView::DoZoomUpdate()
     {
         if (m_dFitFactor == 1.0)
             UpdateFitFactor();
-        const double dScale = GetScale();
         SetRedraw(FALSE);
-        const int cxScaled = (int)(m_bmpDisplay.GetWidth() * dScale);
-        const int cyScaled = (int)(m_bmpDisplay.GetHeight() * dScale);
+        const int cxScaled = ScaledLength(m_bmpDisplay.GetWidth());
+        const int cyScaled = ScaledLength(m_bmpDisplay.GetHeight());
         if (cxScaled > rcWindow.Width() || cyScaled > rcWindow.Height())
         {
             SetScrollSizes(MM_TEXT, CSize(cxScaled, cyScaled));
             if (m_bScrollToPoint)
             {
-                ScrollToPosition(CPoint((int)(m_ptZoom.x * dScale), (int)(m_ptZoom.y * dScale)));
+                ScrollToPosition(CPoint(ScaledLength(m_ptZoom.x), ScaledLength(m_ptZoom.y)));
                 m_bScrollToPoint = FALSE;
             }
         }
@@ -414,8 +455,8 @@ void CQlcScrollView::DrawImage(CDC* pDC, BOOL bPrinter)
     const int cyTarget = rcTarget.Height();
     if (cxTarget <= 0 || cyTarget <= 0)
         return;
-    const int cxScaled = (int)(m_bmpDisplay.GetWidth() * dScale);
-    const int cyScaled = (int)(m_bmpDisplay.GetHeight() * dScale);
+    const int cxScaled = ScaledLength(m_bmpDisplay.GetWidth());
+    const int cyScaled = ScaledLength(m_bmpDisplay.GetHeight());
     // A picture that covers the whole target needs no background.
     const BOOL bBackground = !bPrinter && !(cxScaled > cxTarget && cyScaled > cyTarget);
 
@@ -477,7 +518,7 @@ void CQlcScrollView::OnSize(UINT nType, int cx, int cy)
     // Without a picture there is nothing to fit yet.
     if (m_bInUpdate || !m_bLoaded)
         return;
-    m_dFitFactor = GetFitFactor(cx, cy, m_bmpDisplay.GetWidth(), m_bmpDisplay.GetHeight());
+    SetFitFactor(cx, cy, m_bmpDisplay.GetWidth(), m_bmpDisplay.GetHeight());
     DoZoomUpdate();
 }
 

@@ -52,6 +52,11 @@ public:
     // The scale the picture is shown at (fit factor when fitting, times the
     // zoom).
     double GetScale() const;
+    // A length of the display image at that scale, truncated: computed in
+    // integers, so that a picture fitted to the window is exactly as wide or
+    // as high as the window (in floating point it often came out a pixel
+    // short, on the 32-bit build about every second time).
+    int ScaledLength(int nLength) const;
 
     BOOL IsLoaded() const { return m_bLoaded; }
     BOOL GetZoomMode() const { return m_bZoomMode; }
@@ -98,11 +103,18 @@ protected:
     BOOL IsOverImage(CPoint ptClient) const;
     // Snaps an angle to its quarter turn and brings it into -pi..pi.
     static double NormaliseAngle(double dAngle);
+    // The fit factor for an area and an image (GetFitFactor), kept also as
+    // the quotient of sizes it is.
+    void SetFitFactor(int cxAvail, int cyAvail, int cxImage, int cyImage);
+    void ResetFitFactor();
 
     BOOL m_bZoomMode;
     BOOL m_bLoaded;
     BOOL m_bInUpdate;
     double m_dFitFactor;
+    // The fit factor as a quotient: an available size over an image size.
+    int m_nFitAvail;
+    int m_nFitImage;
     unsigned int m_nZoomLevel;
     BOOL m_bScrollToPoint;
     CPoint m_ptZoom;

@@ -9,10 +9,25 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(QLC_WARNINGS -Wall -Wextra)
 
 if(WIN32 AND CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  # CTest runs the Windows test programs under wine64, in a wine prefix of
-  # this build's own (scripts/test.sh boots it before CTest starts).
+  # CTest runs the Windows test programs under Wine, in a wine prefix of
+  # this build's own (scripts/test.sh boots it before CTest starts): wine64
+  # for the 64-bit build, 32-bit Wine in a 32-bit prefix for the 32-bit one.
+  # A machine without 32-bit Wine (scripts/wine32.sh) builds the 32-bit
+  # programs without running any of them.
   set(QLC_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh --prefix ${QLC_WINEPREFIX})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(QLC_WINEARCH win32)
+    set(QLC_WINE /usr/lib/wine/wine)
+  else()
+    set(QLC_WINEARCH win64)
+    set(QLC_WINE /usr/lib/wine/wine64)
+  endif()
+  if(QLC_WINEARCH STREQUAL win32 AND NOT EXISTS ${QLC_WINE})
+    message(STATUS "No 32-bit Wine (${QLC_WINE}): the 32-bit programs are built, not run")
+  else()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec.sh --arch ${QLC_WINEARCH}
+                                      --prefix ${QLC_WINEPREFIX})
+  endif()
 endif()
 
 if(WIN32)

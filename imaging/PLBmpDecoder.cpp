@@ -1,13 +1,13 @@
 #include "imaging/PLBmpDecoder.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 #include "imaging/PLBmp.h"
 #include "imaging/PLBmpLock.h"
 #include "imaging/PLDataSource.h"
 #include "imaging/PLDibTypes.h"
+#include "imaging/PLResolution.h"
 #include "imaging/PLTextException.h"
 
 namespace
@@ -55,8 +55,7 @@ int PLBmpDecoder::Resolution(int32_t pelsPerMeter)
 {
     if (pelsPerMeter <= 0)
         return 150;
-    const float dpi = float(pelsPerMeter) * 0.025400052f;
-    const long rounded = std::lround(dpi);
+    const int64_t rounded = PLResolution::DotsPerInch(uint32_t(pelsPerMeter));
     return rounded <= 1 ? 150 : int(rounded);
 }
 

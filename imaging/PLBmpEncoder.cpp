@@ -4,6 +4,7 @@
 
 #include "imaging/PLBmp.h"
 #include "imaging/PLDataSink.h"
+#include "imaging/PLResolution.h"
 #include "imaging/PLTextException.h"
 
 namespace
@@ -22,10 +23,8 @@ void Put32(PLDataSink* sink, uint32_t v)
 
 int32_t PixelsPerMetre(int dpi)
 {
-    float v = float(dpi) * 39.37f + 0.5f;
-    if (!(v > 0))
-        return 0;
-    return v >= 2147483647.0f ? INT32_MAX : int32_t(v);
+    const int64_t v = PLResolution::PixelsPerMetreRounded(dpi);
+    return v > INT32_MAX ? INT32_MAX : int32_t(v);
 }
 } // namespace
 

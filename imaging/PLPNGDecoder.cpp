@@ -7,6 +7,7 @@
 
 #include "imaging/PLBmp.h"
 #include "imaging/PLDataSource.h"
+#include "imaging/PLResolution.h"
 #include "imaging/PLTextException.h"
 
 namespace
@@ -167,9 +168,8 @@ void PLPNGDecoder::DecodeBody(PLDataSource* source, PLBmp* bmp)
     PLPoint res;
     if (png_get_pHYs(g.png, g.info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER)
     {
-        // 1 / 39.37 as the single-precision constant the resolution was always scaled by.
-        const double inchPerMetre = double(0.025400052f);
-        res = PLPoint(int(resX * inchPerMetre + 0.5), int(resY * inchPerMetre + 0.5));
+        // Below 2^27 for any 32-bit value.
+        res = PLPoint(int(PLResolution::DotsPerInch(resX)), int(PLResolution::DotsPerInch(resY)));
     }
     bmp->SetResolution(res);
 

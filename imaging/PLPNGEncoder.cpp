@@ -7,6 +7,7 @@
 
 #include "imaging/PLBmp.h"
 #include "imaging/PLDataSink.h"
+#include "imaging/PLResolution.h"
 #include "imaging/PLTextException.h"
 
 namespace
@@ -46,9 +47,9 @@ void PNGCBAPI FlushData(png_structp)
 
 png_uint_32 PixelsPerMetre(int dpi)
 {
-    if (dpi <= 0)
-        return 0;
-    return png_uint_32(dpi * 39.37);
+    // A PNG holds at most 2^31 - 1.
+    const int64_t v = PLResolution::PixelsPerMetre(dpi);
+    return png_uint_32(v > INT32_MAX ? INT32_MAX : v);
 }
 } // namespace
 

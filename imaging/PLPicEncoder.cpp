@@ -25,10 +25,10 @@ bool PLPicEncoder::CanEncodeDepth(int bpp) const
 
 int64_t PLPicEncoder::CapacityForStorage(int64_t storageBytes)
 {
-    // Six fifths in whole numbers: 1.2 has no exact binary form, and the
-    // x87 arithmetic of 32-bit builds rounds the product below 24000 for 20000.
+    // 1.2 times, truncated, in integers: in floating point the 32-bit
+    // build's extended precision makes 20000 * 1.2 come out as 23999.
     if (storageBytes > 19999)
-        return storageBytes / 5 * 6 + storageBytes % 5 * 6 / 5;
+        return storageBytes + storageBytes / 5;
     return storageBytes + 4096;
 }
 

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Builds the program for 64-bit Windows and starts it under wine.
 #
-#   scripts/run.sh [program arguments]
+#   scripts/run.sh [--i686] [program arguments]
+#
+#   --i686   the 32-bit program instead: build/i686 in place of build/x86_64
+#            below, run by 32-bit Wine in a 32-bit prefix; 32-bit Wine is
+#            installed first where the machine runs 32-bit programs
+#            (scripts/wine32.sh)
 #
 # Installs what is missing first (apt packages, the dependency cache: see
 # scripts/deps.sh), builds the program and everything it loads into
@@ -22,14 +27,29 @@ set -uo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$(cd "$HERE/.." && pwd)
-BUILD=$SRC/build/x86_64
+target=x86_64
+if [ "${1:-}" = --i686 ]; then
+  target=i686
+  shift
+fi
+BUILD=$SRC/build/$target
 export WINEPREFIX=$BUILD/wine-app
 export WINEDEBUG=${QLC_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d;winedbg.exe=d"
-WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
+if [ $target = i686 ]; then
+  export WINEARCH=win32
+  WINE=$("$HERE/wine32.sh" loader)
+  if ! why=$("$HERE/wine32.sh" install); then
+    echo "run: the 32-bit program cannot run here: ${why:-32-bit Wine could not be installed}" >&2
+    exit 1
+  fi
+else
+  export WINEARCH=win64
+  WINE=/usr/lib/wine/wine64
+fi
 
-"$HERE/build.sh" x86_64 --target qlc_program || exit 1
+"$HERE/build.sh" $target --target qlc_program || exit 1
 for f in quillapp.exe qlccrypt.dll textconv.dll lmBroker.dll lmEngine.dll LICENSE.txt; do
   if [ ! -f "$BUILD/bin/$f" ]; then
     echo "run: $BUILD/bin/$f was not built; see the build output above." >&2
@@ -60,7 +80,7 @@ trap 'exit 130' INT TERM
 
 DISPLAY_WAS=${DISPLAY:-}
 if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
-  echo "run: starting quillapp.exe on display $DISPLAY"
+  echo "run: starting the $target quillapp.exe on display $DISPLAY"
 else
   for n in $(seq 100 299); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
@@ -90,7 +110,7 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run: preparing the wine prefix $WINEPREFIX (first start only)"
   mkdir -p "$WINEPREFIX"
-  "$WINE64" wineboot -i </dev/null >/dev/null 2>&1
+  "$WINE" wineboot -i </dev/null >/dev/null 2>&1
 fi
 # Wine's own fonts (Marlett for the caption buttons, Tahoma for the bars).
 "$HERE/wine-fonts.sh" "$WINEPREFIX"
@@ -99,14 +119,14 @@ fi
 
 # The program finds text converters through the registry: the Markdown
 # converter built beside it, for import and export.
-CONVERTER=$("$WINE64" winepath -w "$BUILD/bin/textconv.dll" 2>/dev/null </dev/null)
+CONVERTER=$("$WINE" winepath -w "$BUILD/bin/textconv.dll" 2>/dev/null </dev/null)
 if [ -n "$CONVERTER" ]; then
   KEY='HKLM\Software\Microsoft\Shared Tools\Text Converters'
   for dir in Import Export; do
     ext="md markdown"; [ $dir = Export ] && ext="md"
     sub="$KEY\\$dir\\Quillcrest Markdown"
     for value in "Name=Markdown" "Extensions=$ext" "Path=$CONVERTER"; do
-      "$WINE64" reg add "$sub" /v "${value%%=*}" /d "${value#*=}" /f </dev/null >/dev/null 2>&1
+      "$WINE" reg add "$sub" /v "${value%%=*}" /d "${value#*=}" /f </dev/null >/dev/null 2>&1
     done
   done
 else
@@ -121,7 +141,7 @@ args=()
 for arg in "$@"; do
   if [ -e "$arg" ] || { [[ "$arg" == */* || "$arg" == *.[qQ][lL][cC] ]] && [[ ! "$arg" =~ ^/[A-Za-z]+$ ]]; }; then
     full=$(realpath -m -- "$arg")
-    wine_path=$("$WINE64" winepath -w "$full" 2>/dev/null </dev/null)
+    wine_path=$("$WINE" winepath -w "$full" 2>/dev/null </dev/null)
     if [ -z "$wine_path" ]; then
       echo "run: wine cannot name $full; passing it as it is" >&2
       wine_path=$arg
@@ -131,4 +151,4 @@ for arg in "$@"; do
     args+=("$arg")
   fi
 done
-cd "$BUILD/bin" && "$WINE64" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}"
+cd "$BUILD/bin" && "$WINE" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}"

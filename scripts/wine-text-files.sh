@@ -9,11 +9,13 @@
 set -u
 
 prefix=${1:?usage: wine-text-files.sh PREFIX}
-WINE64=${QLC_WINE64:-/usr/lib/wine/wine64}
+# The loader of the prefix's kind (64-bit or 32-bit; a prefix just made is of
+# the kind in WINEARCH).
+WINE=$("$(dirname "${BASH_SOURCE[0]}")/wine-exec.sh" --prefix "$prefix" --loader) || exit 1
 export WINEPREFIX=$prefix WINEDEBUG=-all
 
-if "$WINE64" reg query 'HKLM\Software\Classes\.txt' /ve </dev/null 2>/dev/null | grep -q REG_SZ; then
+if "$WINE" reg query 'HKLM\Software\Classes\.txt' /ve </dev/null 2>/dev/null | grep -q REG_SZ; then
   exit 0
 fi
-"$WINE64" reg add 'HKLM\Software\Classes\.txt' /ve /d txtfile /f </dev/null >/dev/null 2>&1 ||
+"$WINE" reg add 'HKLM\Software\Classes\.txt' /ve /d txtfile /f </dev/null >/dev/null 2>&1 ||
   { echo "wine-text-files: could not register .txt in $prefix" >&2; exit 1; }

@@ -44,7 +44,7 @@ MENU='class=#32768'
 
 shot() { import -window root "$ARTIFACTS/$1.png" 2>/dev/null; }
 setting() {
-  "$WINE64" reg query 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v "$1" </dev/null 2>/dev/null |
+  "$WINE" reg query 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v "$1" </dev/null 2>/dev/null |
     tr -d '\r' | awk -v v="$1" '$1 == v { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 
@@ -53,7 +53,7 @@ cp "$BIN/Sample.qlc" "$WORK/e2e.qlc" || fail "no sample notebook in $BIN"
 cd "$WORK/program"
 
 fresh_settings
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v SpellLang /t REG_SZ /d English /f \
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v SpellLang /t REG_SZ /d English /f \
   </dev/null >/dev/null 2>&1
 "$SRC/scripts/wine-text-files.sh" "$PREFIX" || fail "the prefix cannot be set to open text files"
 start_program '..\e2e.qlc'
@@ -146,8 +146,8 @@ end_program
 
 [ "$(setting DefaultFontName)" = "Arial" ] || fail "the editor font became \"$(setting DefaultFontName)\""
 [ "$(setting DefaultFontSize)" = "0xc" ] || fail "the editor font size became $(setting DefaultFontSize)"
-"$WINE64" "$CHECK" ../e2e.qlc "$FONT_NOTE" --face "$FONT_WORD=Arial" --size "$FONT_WORD=24" </dev/null ||
+"$WINE" "$CHECK" ../e2e.qlc "$FONT_NOTE" --face "$FONT_WORD=Arial" --size "$FONT_WORD=24" </dev/null ||
   fail "the new note is not in the stored default font"
-"$WINE64" "$CHECK" ../e2e.qlc "$SPELL_NOTE" --text "$CLICKED" </dev/null ||
+"$WINE" "$CHECK" ../e2e.qlc "$SPELL_NOTE" --text "$CLICKED" </dev/null ||
   fail "Change did not write the suggestion clicked"
 echo "$TAG: the font was kept, the clicked suggestion saved and the licence shown"

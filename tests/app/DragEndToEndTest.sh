@@ -22,7 +22,7 @@ TREE='class=SysTreeView32'
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$MAKER" drag.qlc </dev/null || fail "the notebook was not made"
+"$WINE" "$MAKER" drag.qlc </dev/null || fail "the notebook was not made"
 
 fresh_settings
 
@@ -61,7 +61,7 @@ xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" drag.qlc "$saved"
 end_program
 
-"$WINE64" "$CHECK" drag.qlc Letter --in Filed --text "A letter to be filed away." </dev/null ||
+"$WINE" "$CHECK" drag.qlc Letter --in Filed --text "A letter to be filed away." </dev/null ||
   fail "the note was not saved inside the folder"
-"$WINE64" "$CHECK" drag.qlc Memo --text "A letter to be filed away." </dev/null || fail "the other note is gone"
+"$WINE" "$CHECK" drag.qlc Memo --text "A letter to be filed away." </dev/null || fail "the other note is gone"
 echo "$TAG: passed"

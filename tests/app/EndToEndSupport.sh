@@ -42,7 +42,6 @@
 #                                       framework's), e.g. for id=
 #
 # Points are in the desktop's coordinates: xdotool mousemove --window "$WIN".
-WINE64=${QLC_WINE64:-/usr/lib/wine/wine64}
 export WINEPREFIX=$PREFIX WINEDEBUG=-all
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d;winedbg.exe=d"
 DEADLINE=${QLC_E2E_DEADLINE:-120}
@@ -50,6 +49,9 @@ DEADLINE=${QLC_E2E_DEADLINE:-120}
 export MAGICK_THREAD_LIMIT=1
 PROBE=${QLC_WINPROBE:-}
 QLC_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The loader of the build's kind: wine64, or 32-bit Wine for the 32-bit
+# build (its CTest entries set QLC_WINEARCH=win32).
+WINE=$("$QLC_SOURCE/scripts/wine-exec.sh" --arch "${QLC_WINEARCH:-win64}" --prefix "$PREFIX" --loader) || exit 1
 MAIN='title=Varlo Quillcrest*'
 
 if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
@@ -82,7 +84,7 @@ fail() {
 }
 
 probe() {
-  "$WINE64" "$PROBE" "$DESK" "$@" </dev/null
+  "$WINE" "$PROBE" "$DESK" "$@" </dev/null
 }
 
 # The probe waiting for the command to succeed; its output in PROBED. A
@@ -228,8 +230,8 @@ copy_program() {
 
 # The program's settings as at its first start, without the splash.
 fresh_settings() {
-  "$WINE64" reg delete 'HKCU\Software\Varlosoft' /f >/dev/null 2>&1
-  "$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  "$WINE" reg delete 'HKCU\Software\Varlosoft' /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 
 # The X window of the desktop $DESK, in WIN.
@@ -242,7 +244,7 @@ find_desktop_window() {
 # inside a wine virtual desktop named $DESK; sets DESK_PID and WIN (the
 # desktop's X window) once the desktop shows.
 launch_program() {
-  "$WINE64" explorer "/desktop=$DESK,1024x768" quillapp.exe "$@" </dev/null >>"$WORK/wine.log" 2>&1 &
+  "$WINE" explorer "/desktop=$DESK,1024x768" quillapp.exe "$@" </dev/null >>"$WORK/wine.log" 2>&1 &
   DESK_PID=$!
   wait_for "the wine desktop $DESK" find_desktop_window
 }

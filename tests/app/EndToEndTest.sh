@@ -126,5 +126,5 @@ end_program
 
 # The word, bold and in the size given in the Formatting bar (15 points are
 # 30 half points).
-"$WINE64" "$CHECK" ../e2e.qlc "$NOTE" --text "$WORD" --bold "$WORD" --size "$WORD=30" --text "$REPLACED to try" </dev/null ||
+"$WINE" "$CHECK" ../e2e.qlc "$NOTE" --text "$WORD" --bold "$WORD" --size "$WORD=30" --text "$REPLACED to try" </dev/null ||
   fail "the saved note is not as typed"

@@ -49,7 +49,7 @@ desktop_entries() { ls -A "$PREFIX"/drive_c/users/*/Desktop 2>/dev/null | wc -l;
 copy_program quillapp.exe qlccrypt.dll textconv.dll
 cp "$BIN/Sample.qlc" "$WORK/sample.qlc" || fail "no sample notebook in $BIN"
 cd "$WORK"
-"$WINE64" "$MAKER" damaged.qlc </dev/null >/dev/null || fail "the damaged notebook was not made"
+"$WINE" "$MAKER" damaged.qlc </dev/null >/dev/null || fail "the damaged notebook was not made"
 cd "$WORK/program"
 fresh_settings
 
@@ -86,8 +86,8 @@ saved=$(file_sum ../damaged.qlc)
 xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" ../damaged.qlc "$saved"
 end_program
-"$WINE64" "$MAKER" --check ../damaged.qlc </dev/null || fail "a damaged note lost its stored bytes in the save"
-"$WINE64" "$CHECK" ../damaged.qlc Intact --text "Edited This note reads as it was written." </dev/null ||
+"$WINE" "$MAKER" --check ../damaged.qlc </dev/null || fail "a damaged note lost its stored bytes in the save"
+"$WINE" "$CHECK" ../damaged.qlc Intact --text "Edited This note reads as it was written." </dev/null ||
   fail "the edit of the note Intact was not saved"
 
 # --- A notebook that is not there ---------------------------------------------------
@@ -99,8 +99,8 @@ await_end
 
 # --- Batch export into a typed folder -------------------------------------------------
 mkdir -p "$WORK/export"
-EXPORT_PATH=$("$WINE64" winepath -w "$WORK/export" 2>/dev/null </dev/null | tr -d '\r')
-MISSING_PATH=$("$WINE64" winepath -w "$WORK/never made" 2>/dev/null </dev/null | tr -d '\r')
+EXPORT_PATH=$("$WINE" winepath -w "$WORK/export" 2>/dev/null </dev/null | tr -d '\r')
+MISSING_PATH=$("$WINE" winepath -w "$WORK/never made" 2>/dev/null </dev/null | tr -d '\r')
 [ -n "$EXPORT_PATH" ] && [ -n "$MISSING_PATH" ] || fail "wine cannot name the export folders"
 desktop_before=$(desktop_entries)
 start_program "$WORK/sample.qlc"

@@ -26,6 +26,10 @@
 
 namespace {
 
+// How long a wait for the worker's state may take: only a fault runs out
+// of it, also on a loaded machine with a slow build.
+const DWORD kWorkerDeadline = 300000;
+
 const char kPieRtf[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Bake the crust until {\\b golden}.\\par}";
 // "apple" split by a group: the note shows it whole.
 const char kCrustRtf[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Flour, butter and salt for the ap{\\i ple} filling.\\par}";
@@ -116,7 +120,7 @@ protected:
     // Runs the window's ticks and the worker's calls until the search ends.
     bool WaitForSearch()
     {
-        for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < 60000;)
+        for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < kWorkerDeadline;)
         {
             PumpMessages();
             if (!m_pDlg->IsSearching())
@@ -168,7 +172,7 @@ protected:
     static bool RunWorkerCallsUntil(const std::function<bool()>& condition,
                                     const std::function<void()>& onCall = nullptr)
     {
-        for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < 30000;)
+        for (DWORD dwStart = ::GetTickCount(); ::GetTickCount() - dwStart < kWorkerDeadline;)
         {
             if (condition())
                 return true;
@@ -475,11 +479,13 @@ TEST_F(FindNodesTest, ClosingTheNotebookMidSearchStopsItEmptiesTheListAndAResult
     ASSERT_NE(nullptr, pDoc);
     ASSERT_NE(nullptr, OpenFind());
     StartSearch("apple", kAll, kContent);
-    {
-        CSingleLock hold(&m_pDlg->GetState()->m_mutex);
-        ASSERT_TRUE(HoldWorkerAfterFirstNotes(hold));
-        m_pDlg->OnTimer(CFindNodesDlg::kTimerId);
-    }
+    // The worker is held until after the close, so that the notebook closes
+    // mid-search however fast the rest of the search would go (closing it
+    // answers the worker's calls). The lock is the state's own mutex, which
+    // this thread may take again.
+    CSingleLock hold(&m_pDlg->GetState()->m_mutex);
+    ASSERT_TRUE(HoldWorkerAfterFirstNotes(hold));
+    m_pDlg->OnTimer(CFindNodesDlg::kTimerId);
     ASSERT_GT(m_pDlg->GetResultList().GetItemCount(), 0);
     SelectRow(0);
     const std::string strRow = (LPCSTR)m_pDlg->GetResultList().GetItemText(0, 0);
@@ -489,6 +495,7 @@ TEST_F(FindNodesTest, ClosingTheNotebookMidSearchStopsItEmptiesTheListAndAResult
     // Before the next tick the row is still there; opening it touches no
     // forgotten notebook.
     m_pDlg->GoToResult(CFindNodesDlg::dirForward);
+    hold.Unlock();
     std::vector<std::string> messages = TakeMessages();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ("Cannot find node '" + strRow + "' - it may have been moved or deleted.", messages[0]);

@@ -15,6 +15,7 @@
 #include "framework/gdi/CDC.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -218,6 +219,29 @@ TEST_F(ImageViewTest, ABigImageIsFittedWholeAndAZoomStepAddsScrollBars)
     EXPECT_EQ(1u, pView->GetZoomLevel());
     EXPECT_NE(0u, pView->GetStyle() & WS_HSCROLL);
     EXPECT_NEAR(2 * rcShown.Width(), pView->GetShownRect().Width(), 2);
+}
+
+TEST_F(ImageViewTest, AFittedImageIsExactlyAsWideAsTheWindowAtEverySize)
+{
+    // 1500 pixels wide and low: its width is what limits. Width x (window /
+    // width) in floating point came out a pixel short for some window widths
+    // (on the 32-bit build for about every second one).
+    CQlcScrollView* pView = OpenImage(SolidBmp(1500, 10, RGB(0, 0, 128)), TRUE);
+    ASSERT_NE(nullptr, pView);
+    // Sizes below the window's own, so that no scroll bar comes and sizes
+    // the view again.
+    const int cxClient = ClientSize(pView).cx;
+    ASSERT_GT(cxClient, 100);
+    std::vector<int> narrower;
+    for (int cx = cxClient - 100; cx < cxClient; ++cx)
+    {
+        pView->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(cx, 500));
+        if (pView->GetShownRect().Width() != cx)
+            narrower.push_back(cx);
+        EXPECT_EQ(10 * cx / 1500, pView->GetShownRect().Height()) << cx;
+    }
+    EXPECT_TRUE(narrower.empty()) << narrower.size() << " window widths showed it narrower, the first "
+                                  << narrower.front();
 }
 
 TEST_F(ImageViewTest, ZoomLevelsStopAtZeroAndFive)

@@ -30,8 +30,8 @@ NOTES=1000
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$CHECK" make orchard.qlc files $NOTES 300 </dev/null || fail "the notebook and its files were not made"
-FILES=$("$WINE64" winepath -w "$WORK/files" 2>/dev/null | tr -d '\r')
+"$WINE" "$CHECK" make orchard.qlc files $NOTES 300 </dev/null || fail "the notebook and its files were not made"
+FILES=$("$WINE" winepath -w "$WORK/files" 2>/dev/null | tr -d '\r')
 [ -n "$FILES" ] || fail "no windows path for $WORK/files"
 
 fresh_settings
@@ -98,5 +98,5 @@ xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" orchard.qlc "$saved"
 end_program
 
-"$WINE64" "$CHECK" check orchard.qlc files $NOTES </dev/null || fail "the saved notebook does not hold every file and note"
+"$WINE" "$CHECK" check orchard.qlc files $NOTES </dev/null || fail "the saved notebook does not hold every file and note"
 echo "$TAG: passed"

@@ -34,7 +34,7 @@ cd "$WORK/program"
 
 KEY='HKCU\Software\Varlosoft\Varlo Quillcrest\Settings'
 fresh_settings
-"$WINE64" reg add "$KEY" /v SpellLang /t REG_SZ /d English /f >/dev/null 2>&1
+"$WINE" reg add "$KEY" /v SpellLang /t REG_SZ /d English /f >/dev/null 2>&1
 
 start_program '..\e2e.qlc'
 wait_tree
@@ -66,6 +66,6 @@ xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" ../e2e.qlc "$saved"
 end_program
 
-"$WINE64" "$CHECK" ../e2e.qlc "$NOTE" --text "$CORRECTED" </dev/null ||
+"$WINE" "$CHECK" ../e2e.qlc "$NOTE" --text "$CORRECTED" </dev/null ||
   fail "the saved note does not hold the corrected word"
 echo "$TAG: the corrected word was saved"

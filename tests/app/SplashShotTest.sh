@@ -26,7 +26,7 @@ cd "$WORK"
 
 # Known settings: the splash on, nothing reloaded.
 fresh_settings
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
 
 identify "$PICTURE" >/dev/null 2>&1 || fail "the splash picture $PICTURE does not read"
 

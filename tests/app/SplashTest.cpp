@@ -2,7 +2,8 @@
 // the test moves: it stays up for its 2 s and until start-up releases it,
 // closes within a tick once both hold, lets start-up go on when its thread
 // ends without a window, comes before a notebook's password dialog, and is
-// left out when the settings say so.
+// left out when the settings say so. Its ticks are counted as its thread
+// takes them, so nothing here depends on how fast a loaded machine runs.
 #include "AppTestSupport.h"
 
 #include "app/CSplashThread.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -49,22 +51,105 @@ class CUnstartableSplashThread : public CSplashThread
 
 IMPLEMENT_DYNAMIC(CUnstartableSplashThread, CSplashThread)
 
-// Waits (answering the splash thread) until the window is gone; the real
-// milliseconds it took, or -1 when it stayed.
-int WaitUntilGone(HWND hWnd, DWORD dwLimit)
+// How long a wait for the splash's state may take before the test gives up:
+// long enough for any loaded machine, as only a fault makes it run out.
+const DWORD kStateDeadline = 60000;
+
+// Waits (answering the splash thread) until the window is gone; FALSE when
+// it was still there at the deadline.
+BOOL WaitUntilGone(HWND hWnd)
 {
     const DWORD dwStart = ::GetTickCount();
     while (::IsWindow(hWnd))
     {
-        if (::GetTickCount() - dwStart > dwLimit)
-            return -1;
+        if (::GetTickCount() - dwStart > kStateDeadline)
+            return FALSE;
         PumpMessages();
         ::Sleep(10);
     }
-    return (int)(::GetTickCount() - dwStart);
+    return TRUE;
 }
 
-// Lets the splash thread run its timer for a while.
+// Counts the ticks of the splash's timer as its thread takes them from its
+// queue (before the window sees them): all of them, and those taken once the
+// window was released.
+class CSplashTicks
+{
+public:
+    CSplashTicks(CSplashWnd* pSplash, HWND hSplash)
+    {
+        s_pSplash = pSplash;
+        s_hSplash = hSplash;
+        s_nTicks = 0;
+        s_nReleasedTicks = 0;
+        m_hHook = ::SetWindowsHookExA(WH_GETMESSAGE, &CSplashTicks::GetMsgProc, nullptr,
+                                      ::GetWindowThreadProcessId(hSplash, nullptr));
+    }
+    ~CSplashTicks()
+    {
+        if (m_hHook != nullptr)
+            ::UnhookWindowsHookEx(m_hHook);
+        s_hSplash = nullptr;
+    }
+    BOOL IsHooked() const { return m_hHook != nullptr; }
+    void Reset()
+    {
+        s_nTicks = 0;
+        s_nReleasedTicks = 0;
+    }
+    int Ticks() const { return s_nTicks; }
+    int ReleasedTicks() const { return s_nReleasedTicks; }
+    // Waits (answering the splash thread) until its thread has taken n more
+    // ticks; FALSE when they did not come by the deadline.
+    BOOL WaitForTicks(int n) const
+    {
+        const int nUntil = s_nTicks + n;
+        const DWORD dwStart = ::GetTickCount();
+        while (s_nTicks < nUntil && ::IsWindow(s_hSplash))
+        {
+            if (::GetTickCount() - dwStart > kStateDeadline)
+                return FALSE;
+            PumpMessages();
+            ::Sleep(10);
+        }
+        return s_nTicks >= nUntil;
+    }
+
+private:
+    static LRESULT CALLBACK GetMsgProc(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        try
+        {
+            const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+            if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_TIMER &&
+                pMsg->hwnd == s_hSplash.load() && pMsg->wParam == CSplashWnd::nTimerID)
+            {
+                // Once released and past its deadline, the window closes at
+                // the tick it takes.
+                if (s_pSplash.load()->IsReleased())
+                    s_nReleasedTicks++;
+                s_nTicks++;
+            }
+        }
+        catch (...)
+        {
+        }
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+
+    HHOOK m_hHook;
+    static std::atomic<CSplashWnd*> s_pSplash;
+    static std::atomic<HWND> s_hSplash;
+    static std::atomic<int> s_nTicks;
+    static std::atomic<int> s_nReleasedTicks;
+};
+
+std::atomic<CSplashWnd*> CSplashTicks::s_pSplash{ nullptr };
+std::atomic<HWND> CSplashTicks::s_hSplash{ nullptr };
+std::atomic<int> CSplashTicks::s_nTicks{ 0 };
+std::atomic<int> CSplashTicks::s_nReleasedTicks{ 0 };
+
+// Answers the splash thread for a while.
 void RunFor(DWORD dwMilliseconds)
 {
     const DWORD dwStart = ::GetTickCount();
@@ -209,9 +294,12 @@ TEST_F(SplashTest, AShortStartKeepsTheSplashUpForItsTwoSecondsThenItClosesAtItsN
     EXPECT_NEAR((rcWork.left + rcWork.right) / 2, (rc.left + rc.right) / 2, 1);
     EXPECT_NEAR((rcWork.top + rcWork.bottom) / 2, (rc.top + rc.bottom) / 2, 1);
 
-    // Ticks before the deadline leave it up, painted 1:1 with the picture.
+    // Ticks before the deadline leave it up, painted 1:1 with the picture
+    // (its thread takes a tick only once nothing is left to paint).
+    CSplashTicks ticks(pSplash, hSplash);
+    ASSERT_TRUE(ticks.IsHooked());
     clock.Advance(1900);
-    RunFor(400);
+    ASSERT_TRUE(ticks.WaitForTicks(3)) << "the splash's timer did not tick";
     ASSERT_TRUE(::IsWindow(hSplash));
     HDC hScreen = ::GetDC(nullptr);
     const POINT samples[] = { { cx / 2, cy / 2 }, { 5, 5 }, { cx - 6, cy - 6 }, { cx / 3, cy / 4 } };
@@ -224,11 +312,13 @@ TEST_F(SplashTest, AShortStartKeepsTheSplashUpForItsTwoSecondsThenItClosesAtItsN
     }
     ::ReleaseDC(nullptr, hScreen);
 
-    // Past the deadline it goes at its next tick, and its thread ends.
+    // Past the deadline it goes at its next tick, and its thread ends. (A
+    // tick taken between the two lines below is not counted, and closes it.)
     clock.Advance(101);
-    const int nMs = WaitUntilGone(hSplash, 3000);
-    EXPECT_GE(nMs, 0);
-    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(3000));
+    ticks.Reset();
+    ASSERT_TRUE(WaitUntilGone(hSplash)) << "the splash stayed past its deadline";
+    EXPECT_LE(ticks.Ticks(), 1) << "it stayed for " << ticks.Ticks() << " ticks past its deadline";
+    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(kStateDeadline));
     EXPECT_FALSE(::IsWindow(hOwner));
     FinishStart(TRUE);
     EXPECT_EQ(nullptr, app.m_pSplashThread);
@@ -245,20 +335,23 @@ TEST_F(SplashTest, ALongStartClosesTheSplashWithinATickOfItsRelease)
     // The window exists once the thread is through its start (ShowSplash
     // waited 2 x 50 ms on the clock only).
     const DWORD dwStart = ::GetTickCount();
-    while (app.m_pSplashThread->GetSplashHwnd() == nullptr && ::GetTickCount() - dwStart < 5000)
+    while (app.m_pSplashThread->GetSplashHwnd() == nullptr && ::GetTickCount() - dwStart < kStateDeadline)
         RunFor(10);
     const HWND hSplash = app.m_pSplashThread->GetSplashHwnd();
     ASSERT_TRUE(::IsWindow(hSplash));
-    RunFor(400);
+    CSplashTicks ticks(app.m_pSplashThread->GetSplashWnd(), hSplash);
+    ASSERT_TRUE(ticks.IsHooked());
+    ASSERT_TRUE(ticks.WaitForTicks(3)) << "the splash's timer did not tick";
     EXPECT_TRUE(::IsWindow(hSplash)) << "closed before its release";
+    EXPECT_EQ(0, ticks.ReleasedTicks());
 
     app.ReleaseSplash();
     EXPECT_FALSE(app.m_bSplashPending);
-    const int nMs = WaitUntilGone(hSplash, 3000);
-    ASSERT_GE(nMs, 0);
-    // One 100 ms tick, with room for a loaded machine.
-    EXPECT_LT(nMs, 1000);
-    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(3000));
+    ASSERT_TRUE(WaitUntilGone(hSplash)) << "the released splash stayed";
+    // It goes at the first tick its thread takes after the release (none
+    // when the tick in hand already saw it), however long that took.
+    EXPECT_LE(ticks.ReleasedTicks(), 1) << "it stayed for " << ticks.ReleasedTicks() << " ticks after its release";
+    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(kStateDeadline));
     // A second release does nothing.
     app.ReleaseSplash();
     DestroyMainFrame();
@@ -279,9 +372,11 @@ TEST_F(SplashTest, TheSplashPaintsWhileStartUpKeepsTheInterfaceThreadBusy)
     ASSERT_TRUE(app.StartSplash());
 
     const POINT samples[] = { { cx / 2, cy / 2 }, { 5, 5 }, { cx - 6, cy - 6 }, { cx / 3, cy / 4 } };
+    // The interface thread never looks at its messages while it waits: the
+    // picture must get there all the same.
     BOOL bShown = FALSE;
     const DWORD dwStart = ::GetTickCount();
-    while (!bShown && ::GetTickCount() - dwStart < 1500)
+    while (!bShown && ::GetTickCount() - dwStart < kStateDeadline)
     {
         ::Sleep(20);
         const HWND hSplash = app.m_pSplashThread->GetSplashHwnd();
@@ -298,7 +393,7 @@ TEST_F(SplashTest, TheSplashPaintsWhileStartUpKeepsTheInterfaceThreadBusy)
         }
         ::ReleaseDC(nullptr, hScreen);
     }
-    EXPECT_TRUE(bShown) << "the splash picture was not on the screen within 1.5 s of a busy start-up";
+    EXPECT_TRUE(bShown) << "the splash picture never reached the screen during a busy start-up";
 
     clock.Advance(2001);
     app.EndSplash();
@@ -314,14 +409,14 @@ TEST_F(SplashTest, AThreadThatEndsWithoutAWindowLetsTheReleaseReturn)
     ASSERT_TRUE(app.StartSplash());
     app.ReleaseSplash();
     ASSERT_NE(nullptr, app.m_pSplashThread);
-    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(5000));
+    EXPECT_TRUE(app.m_pSplashThread->WaitForEnd(kStateDeadline));
     EXPECT_EQ(nullptr, app.m_pSplashThread->GetSplashHwnd());
     app.EndSplash();
     EXPECT_EQ(nullptr, app.m_pSplashThread);
 
     // Released after the thread has ended: the object is still there to ask.
     ASSERT_TRUE(app.StartSplash());
-    ASSERT_TRUE(app.m_pSplashThread->WaitForEnd(5000));
+    ASSERT_TRUE(app.m_pSplashThread->WaitForEnd(kStateDeadline));
     app.ReleaseSplash();
     EXPECT_TRUE(app.m_pSplashThread->GetSplashWnd()->IsReleased());
     app.EndSplash();

@@ -35,13 +35,13 @@ HELP_BAR=("$MAIN" "id=$IDW_HELP_BAR")
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$MAKER" tasks.qlc || fail "the notebook was not made"
-"$WINE64" "$MAKER" second.qlc || fail "the second notebook was not made"
+"$WINE" "$MAKER" tasks.qlc || fail "the notebook was not made"
+"$WINE" "$MAKER" second.qlc || fail "the second notebook was not made"
 
 # A registry value as a number ("" when missing).
 reg_dword() {
   local hex
-  hex=$("$WINE64" reg query "$KEY\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
+  hex=$("$WINE" reg query "$KEY\\$1" /v "$2" 2>/dev/null | tr -d '\r' |
     awk -v v="$2" '$1 == v && $2 == "REG_DWORD" { print $3 }')
   [ -n "$hex" ] && echo $((hex))
 }
@@ -84,8 +84,8 @@ shown=$(reg_dword Settings ShowHelpBar)
 [ "$shown" = 1 ] || fail "the Help Bar was stored as '$shown', not shown"
 
 # 2. Sizes from the registry come back and are stored again; F1 hides the Help Bar.
-"$WINE64" reg add "$KEY\\TasksBar-SCBar-126" /v sizeHorzCY /t REG_DWORD /d 260 /f >/dev/null 2>&1
-"$WINE64" reg add "$KEY\\Toolbars-SCBar-127" /v sizeVertCX /t REG_DWORD /d 240 /f >/dev/null 2>&1
+"$WINE" reg add "$KEY\\TasksBar-SCBar-126" /v sizeHorzCY /t REG_DWORD /d 260 /f >/dev/null 2>&1
+"$WINE" reg add "$KEY\\Toolbars-SCBar-127" /v sizeVertCX /t REG_DWORD /d 240 /f >/dev/null 2>&1
 start_program tasks.qlc
 wait_window "the notebook window's Tasks bar with its list" "${TASKS_BAR[@]}"
 wait_tree_usable

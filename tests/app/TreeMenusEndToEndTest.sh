@@ -27,7 +27,7 @@ MENU='class=#32768'
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$MAKER" menus.qlc </dev/null || fail "the notebook was not made"
+"$WINE" "$MAKER" menus.qlc </dev/null || fail "the notebook was not made"
 fresh_settings
 
 start_program menus.qlc

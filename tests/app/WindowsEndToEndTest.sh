@@ -65,7 +65,7 @@ wait_notebook() {
 # it goes.
 SPLASH='class=Afx:*,title='
 fresh_settings
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
 launch_program '..\first.qlc'
 probe_wait "the splash picture on the screen in an untitled window of the program" shows "$PICTURE" \
   --shot "$WORK/splash.bmp" "$SPLASH"
@@ -133,7 +133,7 @@ wait_window "second.qlc's window after the drag" "$MAIN" 'title=second.qlc*'
 bring_main_to_front
 end_program
 
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 0 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 0 /f >/dev/null 2>&1
 launch_program '..\first.qlc'
 wait_window "the main window after the restart" "$MAIN"
 wait_window "first.qlc's window after the restart" "$MAIN" 'title=first.qlc*'

@@ -206,6 +206,20 @@ TEST(BmpDecoder, BitmapArraysAndResolution)
     layout.pelsPerMeter = 39;  // rounds to 1 dpi: none
     ASSERT_EQ(DecodeBmp(MakeBmp(pic, layout), bmp).code, 0);
     EXPECT_EQ(bmp.GetResolution(), PLPoint(150, 150));
+    // Times 0.025400052 (the single-precision value), rounded, exactly on
+    // every build: 64429 is 1636.49994 (single-precision arithmetic made it
+    // 1637 on the 64-bit build only).
+    const struct
+    {
+        int32_t pelsPerMeter;
+        int dpi;
+    } cases[] = { { 5905, 150 }, { 5906, 150 }, { 11811, 300 }, { 64429, 1636 }, { 2147483647, 54546196 } };
+    for (const auto& c : cases)
+    {
+        layout.pelsPerMeter = c.pelsPerMeter;
+        ASSERT_EQ(DecodeBmp(MakeBmp(pic, layout), bmp).code, 0);
+        EXPECT_EQ(bmp.GetResolution(), PLPoint(c.dpi, c.dpi)) << c.pelsPerMeter;
+    }
 }
 
 TEST(BmpDecoder, WrongSignatureAndDepth)

@@ -101,11 +101,41 @@ TEST(BmpEncoder, OneBitLayoutAndRoundTrips)
     EXPECT_EQ(file[54], 248);
 }
 
+TEST(BmpEncoder, PixelsPerMetreOfCommonResolutions)
+{
+    // trunc(dpi x 39.37 + 0.5) with 39.37 as its single-precision value,
+    // exactly: in single-precision arithmetic 150 dpi came out as 5906 on
+    // the 64-bit build and 5905 on the 32-bit one.
+    const struct
+    {
+        int dpi;
+        uint32_t pixelsPerMetre;
+    } cases[] = { { 72, 2835 }, { 96, 3780 }, { 150, 5905 }, { 300, 11811 }, { 600, 23622 }, { 0, 0 } };
+    PLAnyBmp pic;
+    MakePattern(pic, 2, 2, 32, false);
+    PLBmpEncoder encoder;
+    for (const auto& c : cases)
+    {
+        pic.SetResolution(PLPoint(c.dpi, c.dpi));
+        Bytes bmp = Encode(encoder, pic);
+        ASSERT_GE(bmp.size(), 54u);
+        EXPECT_EQ(GetLE32(&bmp[38]), c.pixelsPerMetre) << c.dpi << " dpi";
+        EXPECT_EQ(GetLE32(&bmp[42]), c.pixelsPerMetre) << c.dpi << " dpi";
+    }
+}
+
 TEST(Encoders, OutputBufferSize)
 {
     EXPECT_EQ(PLPicEncoder::CapacityForStorage(19999), 24095);
+    // 1.2 times, truncated: exactly, on the 32-bit build too.
     EXPECT_EQ(PLPicEncoder::CapacityForStorage(20000), 24000);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(20001), 24001);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(20004), 24004);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(20005), 24006);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(25000), 30000);
     EXPECT_EQ(PLPicEncoder::CapacityForStorage(100000), 120000);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(4000000), 4800000);
+    EXPECT_EQ(PLPicEncoder::CapacityForStorage(2147483645), 2576980374LL);
     PLWinBmp pic;
     pic.Create(100, 100, 32, false);
     PLPNGEncoder png;
@@ -117,16 +147,30 @@ TEST(Encoders, PngResolutionChunk)
     PLAnyBmp pic;
     MakePattern(pic, 2, 2, 8, false);
     PLPNGEncoder encoder;
-    for (int dpi : {0, 72})
+    // trunc(dpi x 39.37), exactly: floating point made 100 dpi 3936 on both
+    // builds and 300 dpi 11810 on the 32-bit one.
+    const struct
     {
-        pic.SetResolution(PLPoint(dpi, dpi));
+        int dpi;
+        uint32_t pixelsPerMetre;
+    } cases[] = { { 0, 0 }, { 72, 2834 }, { 100, 3937 }, { 300, 11811 }, { 600, 23622 } };
+    for (const auto& c : cases)
+    {
+        pic.SetResolution(PLPoint(c.dpi, c.dpi));
         Bytes png = Encode(encoder, pic);
         size_t at = 8;
         while (at + 12 <= png.size() && std::string(png.begin() + long(at + 4), png.begin() + long(at + 8)) != "pHYs")
             at += 12 + GetBE32(&png[at]);
         ASSERT_LT(at + 12, png.size());
-        EXPECT_EQ(GetBE32(&png[at + 8]), dpi ? 2834u : 0u);
-        EXPECT_EQ(png[at + 16], dpi ? 1 : 0);
+        EXPECT_EQ(GetBE32(&png[at + 8]), c.pixelsPerMetre) << c.dpi << " dpi";
+        EXPECT_EQ(GetBE32(&png[at + 12]), c.pixelsPerMetre) << c.dpi << " dpi";
+        EXPECT_EQ(png[at + 16], c.dpi ? 1 : 0);
+
+        // And back: the decoder gives the same dots per inch.
+        PLAnyBmp back;
+        PLAnyPicDecoder decoder;
+        decoder.DecodeMemory(png.data(), int(png.size()), &back);
+        EXPECT_EQ(back.GetResolution(), PLPoint(c.dpi, c.dpi));
     }
 }
 

@@ -4,6 +4,7 @@
 // which holds the real engine, is never asked.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,16 @@
 #include "tests/lmBroker/CBrokerLibrary.h"
 #include "tests/lmBroker/CProbeEngine.h"
 #include "tests/lmBroker/CTempFolder.h"
+
+// The table crosses between separately built modules: 13 stdcall pointers,
+// entry k - 1 for ordinal k, which the 32-bit build makes 52 bytes.
+static_assert(sizeof(EngineFunctionTable) == 13 * sizeof(void*), "13 pointers, nothing else");
+static_assert(offsetof(EngineFunctionTable, pfnGetSuggestionCount) == 6 * sizeof(void*), "ordinal 7");
+static_assert(offsetof(EngineFunctionTable, pfnIsWordChar) == 9 * sizeof(void*), "ordinal 10");
+static_assert(offsetof(EngineFunctionTable, pfnFindMisspelling) == 12 * sizeof(void*), "ordinal 13");
+#if !defined(_WIN64)
+static_assert(sizeof(EngineFunctionTable) == 52, "the 32-bit table has 52 bytes");
+#endif
 
 namespace
 {

@@ -1,6 +1,17 @@
 // The library's export table and the test-only copy that lacks an ordinal.
 #include "tests/outside/qlccrypt/CQlcCryptFixture.h"
 
+#include <cstddef>
+
+// The algorithm description crosses into the library: four DWORDs, the name
+// buffer's pointer and its size, which the 32-bit build makes 24 bytes.
+static_assert(offsetof(QLC_CRYPT_TYPE, dwDefaultKeyLength) == 12, "four DWORDs first");
+static_assert(offsetof(QLC_CRYPT_TYPE, lpszName) == 16, "then the name buffer");
+static_assert(offsetof(QLC_CRYPT_TYPE, dwNameSize) == 16 + sizeof(LPSTR), "then its size");
+#if !defined(_WIN64)
+static_assert(sizeof(QLC_CRYPT_TYPE) == 24, "the 32-bit description has 24 bytes");
+#endif
+
 namespace {
 
 const IMAGE_EXPORT_DIRECTORY *ExportDirectory(HMODULE hModule)
