@@ -140,19 +140,19 @@ end_program
 # other tests): the key goes when the script ends, however it ends.
 CONVERTER_KEY='HKLM\Software\Microsoft\Shared Tools\Text Converters\Export\Quillcrest Markdown'
 remove_converter() {
-  "$WINE64" reg delete "$CONVERTER_KEY" /f </dev/null >/dev/null 2>&1
+  "$WINE" reg delete "$CONVERTER_KEY" /f </dev/null >/dev/null 2>&1
   cleanup
 }
 trap remove_converter EXIT
-CONVERTER=$("$WINE64" winepath -w "$WORK/program/textconv.dll" 2>/dev/null </dev/null | tr -d '\r')
+CONVERTER=$("$WINE" winepath -w "$WORK/program/textconv.dll" 2>/dev/null </dev/null | tr -d '\r')
 [ -n "$CONVERTER" ] || fail "wine cannot name the converter"
 for value in "Name=Markdown" "Extensions=md" "Path=$CONVERTER"; do
-  "$WINE64" reg add "$CONVERTER_KEY" /v "${value%%=*}" /d "${value#*=}" /f </dev/null >/dev/null 2>&1 ||
+  "$WINE" reg add "$CONVERTER_KEY" /v "${value%%=*}" /d "${value#*=}" /f </dev/null >/dev/null 2>&1 ||
     fail "the converter could not be registered ($value)"
 done
 SAVE='title=Export,class=#32770'
 MD_FILE=$WORK/export/Welcome.md
-MD_PATH=$("$WINE64" winepath -w "$MD_FILE" 2>/dev/null </dev/null | tr -d '\r')
+MD_PATH=$("$WINE" winepath -w "$MD_FILE" 2>/dev/null </dev/null | tr -d '\r')
 [ -n "$MD_PATH" ] || fail "wine cannot name the Markdown file"
 start_program "$WORK/sample.qlc"
 wait_tree

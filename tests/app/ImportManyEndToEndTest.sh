@@ -26,8 +26,8 @@ COUNT=3000
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$CHECK" make-rtf letters.qlc letters $COUNT </dev/null || fail "the notebook and its documents were not made"
-FILES=$("$WINE64" winepath -w "$WORK/letters" 2>/dev/null | tr -d '\r')
+"$WINE" "$CHECK" make-rtf letters.qlc letters $COUNT </dev/null || fail "the notebook and its documents were not made"
+FILES=$("$WINE" winepath -w "$WORK/letters" 2>/dev/null | tr -d '\r')
 [ -n "$FILES" ] || fail "no windows path for $WORK/letters"
 
 fresh_settings
@@ -82,5 +82,5 @@ xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" letters.qlc "$saved"
 end_program
 
-"$WINE64" "$CHECK" check-rtf letters.qlc letters </dev/null || fail "the saved notebook does not hold every selected document"
+"$WINE" "$CHECK" check-rtf letters.qlc letters </dev/null || fail "the saved notebook does not hold every selected document"
 echo "$TAG: passed"

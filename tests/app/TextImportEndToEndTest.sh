@@ -31,9 +31,9 @@ NAME=line$BYTES
 
 cp "$BIN/quillapp.exe" "$WORK/" || fail "no quillapp.exe in $BIN"
 cd "$WORK"
-"$WINE64" "$CHECK" make small.qlc files 1 0 </dev/null || fail "the notebook was not made"
-"$WINE64" "$CHECK" text "$NAME.txt" "$BYTES" </dev/null || fail "the text file was not made"
-TEXT=$("$WINE64" winepath -w "$WORK/$NAME.txt" 2>/dev/null | tr -d '\r')
+"$WINE" "$CHECK" make small.qlc files 1 0 </dev/null || fail "the notebook was not made"
+"$WINE" "$CHECK" text "$NAME.txt" "$BYTES" </dev/null || fail "the text file was not made"
+TEXT=$("$WINE" winepath -w "$WORK/$NAME.txt" 2>/dev/null | tr -d '\r')
 [ -n "$TEXT" ] || fail "no windows path for $WORK/$NAME.txt"
 
 # The program's peak memory (kB) so far: its wine process runs in $WORK.
@@ -92,5 +92,5 @@ xdotool key ctrl+s
 wait_file_changed "the notebook saved by Ctrl+S" small.qlc "$saved"
 end_program
 
-"$WINE64" "$CHECK" note small.qlc "$NAME.txt" </dev/null || fail "the saved notebook does not hold the note with the whole text"
+"$WINE" "$CHECK" note small.qlc "$NAME.txt" </dev/null || fail "the saved notebook does not hold the note with the whole text"
 echo "$TAG: passed"

@@ -183,7 +183,7 @@ echo "$TAG: a maximised notebook window came back maximised after File > Close"
 click_title_button max "the main window" "$MAIN"
 wait_state "the main window maximised (its maximise button)" '* maximized*' "$MAIN"
 end_program
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ShowSplash /t REG_DWORD /d 1 /f >/dev/null 2>&1
 launch_program '..\first.qlc'
 wait_state "the main window maximised after the restart" '* maximized*' "$MAIN"
 wait_state "first.qlc's window maximised after the restart" '* maximized*' "${FIRST[@]}"
@@ -256,9 +256,9 @@ end_program
 
 # 8. Started in the tray with the last notebook reloaded; the notebook
 # window was last closed at 500 x 320.
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v StartInTray /t REG_DWORD /d 1 /f >/dev/null 2>&1
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ReloadLast /t REG_DWORD /d 1 /f >/dev/null 2>&1
-"$WINE64" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v LastChildPlacement /t REG_BINARY \
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v StartInTray /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v ReloadLast /t REG_DWORD /d 1 /f >/dev/null 2>&1
+"$WINE" reg add 'HKCU\Software\Varlosoft\Varlo Quillcrest\Settings' /v LastChildPlacement /t REG_BINARY \
   /d 2C0000000000000001000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0A0000000A000000FE0100004A010000 \
   /f >/dev/null 2>&1
 launch_program
