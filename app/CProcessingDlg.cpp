@@ -54,15 +54,9 @@ INT_PTR CProcessingDlg::DoModalProcess(CNodeProcess* pJob)
     m_bJobStarted = FALSE;
     const INT_PTR nResult = DoModal();
     // The job's owner destroys it next: a worker still running (the dialog
-    // ended some other way) is stopped and waited for first, and asks
-    // nobody any more.
-    if (m_bJobStarted && !pJob->IsFinished())
-    {
-        pJob->StopAsking();
-        pJob->SetCancel(TRUE);
-        while (!pJob->IsFinished())
-            CUiChannel::WaitPumping(::GetCurrentThread(), 10);
-    }
+    // ended some other way) is stopped and waited for first.
+    if (m_bJobStarted)
+        StopAndWaitFor(pJob);
     m_pJob = nullptr;
     return nResult;
 }
@@ -222,17 +216,21 @@ void CProcessingDlg::DeleteOwnJob()
 {
     if (m_bAttached || m_pJob == nullptr)
         return;
-    // The dialog ended without its worker (its window went some other way):
-    // the worker is told to stop, asks nobody, and is waited for.
-    if (!m_pJob->IsFinished())
-    {
-        m_pJob->StopAsking();
-        m_pJob->SetCancel(TRUE);
-        while (!m_pJob->IsFinished())
-            CUiChannel::WaitPumping(::GetCurrentThread(), 10);
-    }
+    // The dialog ended without its worker (its window went some other way).
+    StopAndWaitFor(m_pJob);
     delete m_pJob;
     m_pJob = nullptr;
+}
+
+void CProcessingDlg::StopAndWaitFor(CNodeProcess* pJob)
+{
+    if (pJob->IsFinished())
+        return;
+    // It asks nobody any more; the calls it sends meanwhile are answered.
+    pJob->StopAsking();
+    pJob->SetCancel(TRUE);
+    while (!pJob->IsFinished())
+        CUiChannel::WaitPumping(::GetCurrentThread(), 10);
 }
 
 void CProcessingDlg::TickOwnWorker()

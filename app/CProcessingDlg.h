@@ -105,6 +105,9 @@ protected:
     void Finish(int nResult, const CString& strFailure);
     // The own job goes once its worker has finished.
     void DeleteOwnJob();
+    // A job whose worker still runs is told to stop, asks nobody any more,
+    // and is waited for.
+    static void StopAndWaitFor(CNodeProcess* pJob);
 
     DECLARE_MESSAGE_MAP()
 };

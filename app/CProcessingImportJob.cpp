@@ -62,6 +62,10 @@ void CProcessingImportJob::Run()
             // A node that was added whole is placed, also after a cancel.
             if (m_dwParentId != 0)
             {
+                // The job is given up only under the notebook's lock.
+                CQlcDocLock::CScoped lock(m_pDoc->GetLock());
+                if (IsAbandoned())
+                    break;
                 CQlcNode node(m_pDoc, dwNodeId);
                 node.SetParent(m_dwParentId);
                 node.Update(TRUE);

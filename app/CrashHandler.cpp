@@ -336,26 +336,45 @@ CString GetRecoveryFileName(LPCSTR lpszPathName, LPCSTR lpszTitle)
 
 namespace {
 
+// Asks for the name to save a notebook under, starting with strName; an
+// existing file only with an explicit yes. FALSE when the user cancelled.
+BOOL PromptRecoveryName(CWinApp* pApp, CDocTemplate* pTemplate, CString& strName)
+{
+    for (;;)
+    {
+        if (!pApp->DoPromptFileName(strName, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
+                                    pTemplate))
+            return FALSE;
+        if (::GetFileAttributesA(strName) == INVALID_FILE_ATTRIBUTES)
+            return TRUE;
+        CString strFormat, strText;
+        strFormat.LoadString(IDS_CRASH_REPLACE_FILE);
+        strText.Format(strFormat, (LPCSTR)strName);
+        if (AfxMessageBox(strText, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            return TRUE;
+    }
+}
+
 // Saves one notebook under a name the user confirms, never over an existing
 // file (its last good copy above all) without a second, explicit yes.
 void SaveRecoveryCopy(CWinApp* pApp, CDocTemplate* pTemplate, CDocument* pDoc)
 {
     CString strName = GetRecoveryFileName(pDoc->GetPathName(), pDoc->GetTitle());
+    if (!PromptRecoveryName(pApp, pTemplate, strName))
+        return;
+    CQuillcrestDoc* pNotebook = DYNAMIC_DOWNCAST(CQuillcrestDoc, pDoc);
     for (;;)
     {
-        if (!pApp->DoPromptFileName(strName, AFX_IDS_SAVEFILE, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, FALSE,
-                                    pTemplate))
+        // A failed save has told the user through the document's own
+        // messages; one that could make no file in its folder has asked
+        // whether to save elsewhere, and a yes asks for another name.
+        if (pNotebook != nullptr)
+            pNotebook->TakeSaveAsWanted(); // a wish from before is not this save's
+        if (pDoc->DoSave(strName, TRUE) || pNotebook == nullptr || !pNotebook->TakeSaveAsWanted())
             return;
-        if (::GetFileAttributesA(strName) == INVALID_FILE_ATTRIBUTES)
-            break;
-        CString strFormat, strText;
-        strFormat.LoadString(IDS_CRASH_REPLACE_FILE);
-        strText.Format(strFormat, (LPCSTR)strName);
-        if (AfxMessageBox(strText, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
-            break;
+        if (!PromptRecoveryName(pApp, pTemplate, strName))
+            return;
     }
-    // A failed save has told the user through the document's own messages.
-    pDoc->DoSave(strName, TRUE);
 }
 
 } // namespace

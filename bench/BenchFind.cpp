@@ -1,5 +1,6 @@
 #include "BenchFind.h"
 
+#include "BenchClock.h"
 #include "BenchNotebooks.h"
 
 #include "app/CFindNodesState.h"
@@ -24,14 +25,6 @@ const size_t kNoteBytes = 60 * 1024;
 const unsigned kRareEvery = 100;
 const char kRareWord[] = "zeppelin";
 const char kCommonPhrase[] = "The garden ";
-
-double Now()
-{
-    LARGE_INTEGER f, t;
-    ::QueryPerformanceFrequency(&f);
-    ::QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 bool AddNode(CQuillcrestDoc& doc, BYTE nType, const char* pszName, DWORD dwParentId, const std::string& rtf,
              DWORD& dwId)
@@ -125,7 +118,7 @@ bool MakeIfMissing(const std::string& path, bool bRemake, bool (*pfnMake)(const 
 {
     if (!bRemake && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         return true;
-    const double t = Now();
+    const double t = BenchNow();
     const std::string partial = path + ".part";
     ::DeleteFileA(partial.c_str());
     if (!pfnMake(partial, nSize) || !::MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
@@ -134,7 +127,7 @@ bool MakeIfMissing(const std::string& path, bool bRemake, bool (*pfnMake)(const 
         strError = path + " could not be made";
         return false;
     }
-    std::fprintf(stderr, "(made %s in %.1f s)\n", path.c_str(), Now() - t);
+    std::fprintf(stderr, "(made %s in %.1f s)\n", path.c_str(), BenchNow() - t);
     return true;
 }
 
@@ -153,7 +146,7 @@ bool RunSearch(CQuillcrestDoc& doc, const char* pszQuery, int nMode, int nScopes
         pState->m_progress.Reset();
         pState->m_progress.SetTotal(1000);
     }
-    const double dStart = Now();
+    const double dStart = BenchNow();
     CFindNodesStatePtr* pParam = new CFindNodesStatePtr(pState);
     CWinThread* pThread = AfxBeginThread(FindNodesThreadProc, pParam, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (pThread == nullptr)
@@ -173,31 +166,31 @@ bool RunSearch(CQuillcrestDoc& doc, const char* pszQuery, int nMode, int nScopes
         const DWORD dwWait = ::MsgWaitForMultipleObjectsEx(1, &hThread, 5, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
         if (dwWait == WAIT_OBJECT_0 + 1)
         {
-            const double t0 = Now();
+            const double t0 = BenchNow();
             MSG msg;
             ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            const double dCall = Now() - t0;
+            const double dCall = BenchNow() - t0;
             figure.dLongestUiCall = std::max(figure.dLongestUiCall, dCall);
             figure.dUiTotal += dCall;
         }
-        if (Now() >= dNextTick || dwWait == WAIT_OBJECT_0)
+        if (BenchNow() >= dNextTick || dwWait == WAIT_OBJECT_0)
         {
-            dNextTick = Now() + 0.05;
-            const double t0 = Now();
+            dNextTick = BenchNow() + 0.05;
+            const double t0 = BenchNow();
             CSingleLock lock(&pState->m_mutex);
             if (!lock.Lock(100))
             {
                 figure.dLongestLockWait = 0.1;
                 continue;
             }
-            figure.dLongestLockWait = std::max(figure.dLongestLockWait, Now() - t0);
+            figure.dLongestLockWait = std::max(figure.dLongestLockWait, BenchNow() - t0);
             figure.nFound += (size_t)pState->m_found.GetCount();
             pState->m_found.RemoveAll();
             if (pState->m_progress.IsFinished())
                 break;
         }
     }
-    figure.dSeconds = Now() - dStart;
+    figure.dSeconds = BenchNow() - dStart;
     ::WaitForSingleObject(hThread, INFINITE);
     return true;
 }

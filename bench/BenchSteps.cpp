@@ -1,5 +1,7 @@
 #include "BenchSteps.h"
 
+#include "BenchClock.h"
+
 #include "app/CChildFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CProcessingDlg.h"
@@ -17,8 +19,6 @@
 #include "framework/docview/CView.h"
 #include "framework/ui/CRichEditCtrl.h"
 
-#include <psapi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -31,26 +31,7 @@
 
 namespace {
 
-// --- Clock, memory and the result file ------------------------------------------
-
-double Now()
-{
-    static LARGE_INTEGER s_freq = {};
-    if (s_freq.QuadPart == 0)
-        QueryPerformanceFrequency(&s_freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)s_freq.QuadPart;
-}
-
-double PeakMegabytes()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
-        return 0;
-    return (double)counters.PeakWorkingSetSize / (1024.0 * 1024.0);
-}
+// --- The result file ------------------------------------------------------------
 
 class CResultFile
 {
@@ -100,7 +81,7 @@ public:
     }
     void Begin(const char* pszStep)
     {
-        m_dStart = Now();
+        m_dStart = BenchNow();
         m_pszStep = pszStep;
     }
     void End() { m_pszStep = nullptr; }
@@ -112,10 +93,10 @@ private:
         {
             Sleep(50);
             const char* pszStep = m_pszStep;
-            if (pszStep != nullptr && Now() - m_dStart > m_dCap)
+            if (pszStep != nullptr && BenchNow() - m_dStart > m_dCap)
             {
                 m_results.Put(std::string(pszStep) + "_cap", m_dCap);
-                m_results.Put("peak_mb", PeakMegabytes());
+                m_results.Put("peak_mb", BenchPeakMegabytes());
                 TerminateProcess(GetCurrentProcess(), 0);
             }
         }
@@ -431,10 +412,10 @@ int RunMeasureSteps(const BenchCase& benchCase, LPCSTR lpszNotebook, LPCSTR lpsz
     // One run of a step, with the messages it leaves, under the cap.
     auto timed = [&](const char* pszStep, int nRep, const std::function<void()>& step) {
         watchdog.Begin(pszStep);
-        const double t = Now();
+        const double t = BenchNow();
         step();
         PumpMessages();
-        results.Put(Key(pszStep, nRep), Now() - t);
+        results.Put(Key(pszStep, nRep), BenchNow() - t);
         watchdog.End();
     };
 
@@ -478,7 +459,7 @@ int RunMeasureSteps(const BenchCase& benchCase, LPCSTR lpszNotebook, LPCSTR lpsz
             fail("the notebook could not be saved");
     }
     results.Put("nodes", nNodes);
-    results.Put("core_mb", PeakMegabytes());
+    results.Put("core_mb", BenchPeakMegabytes());
 
     // The program: open to a filled tree, fill again, refresh, expand, close.
     if (!program.Start())
@@ -557,7 +538,7 @@ int RunMeasureSteps(const BenchCase& benchCase, LPCSTR lpszNotebook, LPCSTR lpsz
 
         timed("close", r, [&] { pDoc->OnCloseDocument(); });
     }
-    results.Put("peak_mb", PeakMegabytes());
+    results.Put("peak_mb", BenchPeakMegabytes());
     DeleteFileA(strWork.c_str());
     if (prompts.nBoxes != 0)
         fail(std::to_string(prompts.nBoxes) + " message boxes came up");

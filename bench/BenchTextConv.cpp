@@ -1,35 +1,17 @@
 #include "BenchTextConv.h"
 
+#include "BenchClock.h"
+
 #include "core/CTextConvLib.h"
 
 #include "outside/textconv/TextConvApi.h"
 
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double Now()
-{
-    static LARGE_INTEGER s_freq = {};
-    if (s_freq.QuadPart == 0)
-        QueryPerformanceFrequency(&s_freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)s_freq.QuadPart;
-}
-
-double PeakMegabytes()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
-        return 0;
-    return (double)counters.PeakWorkingSetSize / (1024.0 * 1024.0);
-}
 
 bool WriteWhole(const std::string& strPath, const std::string& strData)
 {
@@ -97,7 +79,7 @@ DWORD WINAPI WatchStep(LPVOID lpParam)
 {
     CStepWatch* pWatch = (CStepWatch*)lpParam;
     Sleep((DWORD)(pWatch->dCap * 1000));
-    fprintf(pWatch->pFile, "cap %.0f\npeak_mb %.1f\n", pWatch->dCap, PeakMegabytes());
+    fprintf(pWatch->pFile, "cap %.0f\npeak_mb %.1f\n", pWatch->dCap, BenchPeakMegabytes());
     fclose(pWatch->pFile);
     ExitProcess(3);
     return 0;
@@ -143,13 +125,13 @@ int RunPlainTextStep(const std::string& strShape, size_t nBytes, const std::stri
     CTextConvLib lib;
     lib.LoadConverters(HKEY_CURRENT_USER, "Software\\Quillcrest Benchmark\\No Converters");
 
-    fprintf(pFile, "base_mb %.1f\n", PeakMegabytes());
+    fprintf(pFile, "base_mb %.1f\n", BenchPeakMegabytes());
     fflush(pFile);
     CStepWatch watch = { pFile, dCapSeconds };
     HANDLE hWatch = CreateThread(nullptr, 0, &WatchStep, &watch, 0, nullptr);
-    const double t = Now();
+    const double t = BenchNow();
     const BOOL bImported = lib.ImportFile(strSource.c_str(), strTarget.c_str());
-    const double dSeconds = Now() - t;
+    const double dSeconds = BenchNow() - t;
     if (hWatch != nullptr)
     {
         TerminateThread(hWatch, 0);
@@ -162,7 +144,7 @@ int RunPlainTextStep(const std::string& strShape, size_t nBytes, const std::stri
     DeleteFileA(strTarget.c_str());
     if (strRtf.compare(0, 5, "{\\rtf") != 0 || strRtf.find("omega") == std::string::npos)
         return fail("the RTF lacks the text");
-    fprintf(pFile, "seconds %.4f\npeak_mb %.1f\nrtf_kb %.1f\n", dSeconds, PeakMegabytes(), strRtf.size() / 1024.0);
+    fprintf(pFile, "seconds %.4f\npeak_mb %.1f\nrtf_kb %.1f\n", dSeconds, BenchPeakMegabytes(), strRtf.size() / 1024.0);
     fclose(pFile);
     return 0;
 }
@@ -217,10 +199,10 @@ bool RunMarkdownBench(const std::vector<size_t>& sizes, int nReps, const std::st
             {
                 g_nRtfBytes = 0;
                 g_chLast = 0;
-                const double t = Now();
+                const double t = BenchNow();
                 const long nResult =
                     pfnForeignToRtf(path.data(), nullptr, buffer.data(), classBlock.data(), nullptr, &CountRtf);
-                times.push_back(Now() - t);
+                times.push_back(BenchNow() - t);
                 // The whole paragraph came out, to the document's closing brace.
                 if (nResult != 0 || g_nRtfBytes < nSize || g_chLast != '\n')
                 {

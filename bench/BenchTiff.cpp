@@ -1,5 +1,7 @@
 #include "BenchTiff.h"
 
+#include "BenchClock.h"
+
 #include "imaging/PLAnyBmp.h"
 #include "imaging/PLAnyPicDecoder.h"
 #include "imaging/PLTextException.h"
@@ -15,14 +17,6 @@
 #include <vector>
 
 namespace {
-
-double Now()
-{
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart / (double)f.QuadPart;
-}
 
 double Median(std::vector<double> v)
 {
@@ -93,25 +87,25 @@ bool RunTiffBench(int nWidth, int nHeight, bool bAlpha, int nReps, BenchTiffFigu
             {
                 PLWinBmp bmp;
                 PLAnyPicDecoder decoder;
-                const double t = Now();
+                const double t = BenchNow();
                 decoder.DecodeMemory(picture.data(), (int)picture.size(), &bmp);
-                winBmp.push_back(Now() - t);
+                winBmp.push_back(BenchNow() - t);
             }
             {
                 PLAnyBmp bmp;
                 PLAnyPicDecoder decoder;
-                const double t = Now();
+                const double t = BenchNow();
                 decoder.DecodeMemory(picture.data(), (int)picture.size(), &bmp);
-                anyBmp.push_back(Now() - t);
+                anyBmp.push_back(BenchNow() - t);
             }
             {
-                const double t = Now();
+                const double t = BenchNow();
                 PLTiffHandle tiff;
                 TIFF* tif = tiff.OpenTiffInMemory(picture.data(), int64_t(picture.size()));
                 uint32_t* raster = tif ? (uint32_t*)std::malloc(size_t(nWidth) * size_t(nHeight) * 4) : nullptr;
                 const bool bRead = raster && TIFFReadRGBAImage(tif, uint32_t(nWidth), uint32_t(nHeight), raster, 0);
                 std::free(raster);
-                libtiff.push_back(Now() - t);
+                libtiff.push_back(BenchNow() - t);
                 if (!bRead)
                     return false;
             }

@@ -170,6 +170,24 @@ void CNodeProcess::Abandon()
         delete this;
 }
 
+BOOL CNodeProcess::AskOnUiThread(const std::function<void()>& ask)
+{
+    // While the question is up the job counts as waiting for the user.
+    return CUiChannel::Run([&]() {
+        ++m_nAsking;
+        try
+        {
+            ask();
+        }
+        catch (...)
+        {
+            --m_nAsking;
+            throw;
+        }
+        --m_nAsking;
+    });
+}
+
 int CNodeProcess::AskUser(LPCSTR lpszText, UINT nStyle, UINT /*nHelpId*/)
 {
     return AskUserWithCaption(lpszText, AfxGetAppName(), nStyle);
@@ -182,21 +200,8 @@ int CNodeProcess::AskUserWithCaption(LPCSTR lpszText, LPCSTR lpszCaption, UINT n
     const CString strText = lpszText != nullptr ? lpszText : "";
     const CString strCaption = lpszCaption != nullptr ? lpszCaption : "";
     int nAnswer = IDCANCEL;
-    // Owned by the window in front (the processing dialog), on its thread;
-    // while it is up the job counts as waiting for the user.
-    if (!CUiChannel::Run([&]() {
-            ++m_nAsking;
-            try
-            {
-                nAnswer = QlcPrompts().MessageBox(::GetActiveWindow(), strText, strCaption, nStyle);
-            }
-            catch (...)
-            {
-                --m_nAsking;
-                throw;
-            }
-            --m_nAsking;
-        }))
+    // Owned by the window in front (the processing dialog), on its thread.
+    if (!AskOnUiThread([&]() { nAnswer = QlcPrompts().MessageBox(::GetActiveWindow(), strText, strCaption, nStyle); }))
         return IDCANCEL;
     return nAnswer;
 }
@@ -207,19 +212,7 @@ BOOL CNodeProcess::AskNodePassword(DWORD dwNodeId, CString& strPassword)
         return FALSE;
     CString strGiven;
     BOOL bUnlocked = FALSE;
-    if (!CUiChannel::Run([&]() {
-            ++m_nAsking;
-            try
-            {
-                bUnlocked = QlcPrompts().UnlockNode(m_pDoc, dwNodeId, strGiven);
-            }
-            catch (...)
-            {
-                --m_nAsking;
-                throw;
-            }
-            --m_nAsking;
-        }))
+    if (!AskOnUiThread([&]() { bUnlocked = QlcPrompts().UnlockNode(m_pDoc, dwNodeId, strGiven); }))
         bUnlocked = FALSE;
     if (bUnlocked)
         strPassword = strGiven;

@@ -19,6 +19,7 @@
 #include "framework/base/CString.h"
 
 #include <atomic>
+#include <functional>
 
 class CQuillcrestDoc;
 class CWinThread;
@@ -101,6 +102,10 @@ protected:
     CString m_strFailure;
 
 private:
+    // Runs a question on the interface thread (FALSE when the channel
+    // cannot take it); meanwhile IsAsking answers TRUE.
+    BOOL AskOnUiThread(const std::function<void()>& ask);
+
     CNodeProcess(const CNodeProcess&) = delete;
     CNodeProcess& operator=(const CNodeProcess&) = delete;
 };

@@ -41,6 +41,7 @@ CQlcNode& CQlcNode::operator=(const CQlcNode& other)
         m_bValid = other.m_bValid;
         m_dwNodeId = other.m_dwNodeId;
         m_pDoc = other.m_pDoc;
+        AfxSecureWipe(m_node.strPassword);
         m_node = other.m_node;
     }
     return *this;
@@ -49,6 +50,9 @@ CQlcNode& CQlcNode::operator=(const CQlcNode& other)
 CQlcNode::~CQlcNode()
 {
     DeleteData();
+    // A password this handle held (the record's, or one of its own) goes
+    // with it, not into freed memory.
+    AfxSecureWipe(m_node.strPassword);
 }
 
 void CQlcNode::DeleteData()
@@ -62,6 +66,7 @@ BOOL CQlcNode::Open(CQuillcrestDoc* pDoc, DWORD dwNodeId)
     DeleteData();
     m_pDoc = pDoc;
     m_dwNodeId = dwNodeId;
+    AfxSecureWipe(m_node.strPassword);
     m_node = QLCNODE();
     m_bValid = pDoc != nullptr && pDoc->Data_GetNode(dwNodeId, m_node);
     return m_bValid;

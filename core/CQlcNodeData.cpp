@@ -230,6 +230,8 @@ void CQlcNodeData::Close()
     m_nOpenMode = 0;
     m_stream = QLCSTREAM();
     m_pDoc = nullptr;
+    // The node's password, when known, came along with its record.
+    AfxSecureWipe(m_node.strPassword);
     m_node = QLCNODE();
 }
 

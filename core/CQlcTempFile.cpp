@@ -103,6 +103,27 @@ BOOL IsOurNameWith(LPCSTR lpszName, LPCSTR lpszExtension)
     return _stricmp(p, CQlcTempFile::kTmp) == 0 || _stricmp(p, CQlcTempFile::kHtml) == 0;
 }
 
+// Hands each file of ours in the folder (with the extension; null: either
+// of ours) to the action with its path; at most nMaxFiles names are looked
+// at.
+template <class TAction>
+void ForEachOurFile(const CString& strFolder, LPCSTR lpszExtension, int nMaxFiles, TAction action)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = FindFirstFileA(strFolder + kPrefix + "*", &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    int nSeen = 0;
+    do
+    {
+        if (++nSeen > nMaxFiles)
+            break;
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && IsOurNameWith(fd.cFileName, lpszExtension))
+            action(fd, strFolder + fd.cFileName);
+    } while (FindNextFileA(hFind, &fd));
+    FindClose(hFind);
+}
+
 } // namespace
 
 const char CQlcTempFile::kTmp[] = ".tmp";
@@ -317,31 +338,20 @@ int CQlcTempFile::SweepFolder(LPCSTR lpszFolder, const FILETIME& ftBefore, int n
         return 0;
 
     int nRemoved = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA(strFolder + kPrefix + "*", &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return 0;
-    int nSeen = 0;
-    do
-    {
-        if (++nSeen > nMaxFiles)
-            break;
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsOurName(fd.cFileName) ||
-            CompareFileTime(&fd.ftLastWriteTime, &ftBefore) >= 0)
-            continue;
+    ForEachOurFile(strFolder, nullptr, nMaxFiles, [&](const WIN32_FIND_DATAA& fd, const CString& strPath) {
+        if (CompareFileTime(&fd.ftLastWriteTime, &ftBefore) >= 0)
+            return;
         // Opened alone, or not at all: a file another running copy of the
         // program holds stays where it is.
-        const CString strPath = strFolder + fd.cFileName;
         HANDLE h = CreateFileA(strPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h == INVALID_HANDLE_VALUE)
-            continue;
+            return;
         // It may be the plain text of an encrypted notebook or page.
         Wipe(h, GetSectorSize(strPath));
         CloseHandle(h);
         ++nRemoved;
-    } while (FindNextFileA(hFind, &fd));
-    FindClose(hFind);
+    });
     return nRemoved;
 }
 
@@ -359,26 +369,14 @@ int CQlcTempFile::SweepStale()
 int CQlcTempFile::SweepBeside(LPCSTR lpszNotebook, const std::function<int(HANDLE, const CString&)>& judge,
                               int nMaxFiles)
 {
-    const CString strFolder = FolderOf(lpszNotebook);
     int nRemoved = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE hFind = FindFirstFileA(strFolder + kPrefix + "*", &fd);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return 0;
-    int nSeen = 0;
-    do
-    {
-        if (++nSeen > nMaxFiles)
-            break;
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !IsOurNameWith(fd.cFileName, kTmp))
-            continue;
+    ForEachOurFile(FolderOf(lpszNotebook), kTmp, nMaxFiles, [&](const WIN32_FIND_DATAA&, const CString& strPath) {
         // Alone or not at all: a save in progress holds its file from its
         // making to its rename, and is never looked at.
-        const CString strPath = strFolder + fd.cFileName;
         HANDLE h = CreateFileA(strPath, GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                nullptr);
         if (h == INVALID_HANDLE_VALUE)
-            continue;
+            return;
         if (judge(h, strPath) == leftoverRemove)
         {
             FILE_DISPOSITION_INFO info = {};
@@ -387,7 +385,6 @@ int CQlcTempFile::SweepBeside(LPCSTR lpszNotebook, const std::function<int(HANDL
                 ++nRemoved;
         }
         CloseHandle(h);
-    } while (FindNextFileA(hFind, &fd));
-    FindClose(hFind);
+    });
     return nRemoved;
 }

@@ -336,6 +336,9 @@ public:
     // the question after a save that could not make its file, whose Yes
     // shows the dialog again).
     BOOL FileSaveAs();
+    // Whether the user asked, after the last failed save, to save elsewhere
+    // (asking clears it).
+    BOOL TakeSaveAsWanted();
     void OnFileSave();
     void OnFileSaveAs();
     // Saving on close: a notebook kept from its own file asks for a new name.
@@ -432,9 +435,6 @@ protected:
 protected:
 
     HWND GetMessageOwner(BOOL bOnlyVisible) const;
-    // Whether the user asked, after the last failed save, to save elsewhere
-    // (asking clears it).
-    BOOL TakeSaveAsWanted();
     BOOL CopyPayloadToFile(const CQlcNode& node, LPCSTR lpszPath, HWND hProgress, BOOL bOnlyNew);
 
 public:

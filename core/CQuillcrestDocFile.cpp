@@ -614,6 +614,18 @@ void CQuillcrestDoc::Data_CheckStoredRanges(ULONGLONG ullFileLength)
     }
     std::sort(trusted.begin(), trusted.end());
     std::sort(starts.begin(), starts.end());
+    // What the file holds of a run from ullStart to ullEnd, up to where
+    // something else begins; nothing for a run that does not start after
+    // the node table within the file.
+    auto keptLength = [&](ULONGLONG ullStart, ULONGLONG ullEnd) -> ULONGLONG {
+        if (ullStart < m_ullNodeTableEnd || ullStart >= ullFileLength)
+            return 0;
+        ULONGLONG ullLimit = std::min(ullEnd, ullFileLength);
+        const auto next = std::upper_bound(starts.begin(), starts.end(), ullStart);
+        if (next != starts.end())
+            ullLimit = std::min(ullLimit, *next);
+        return ullLimit - ullStart;
+    };
 
     for (CQlcNodeMap::CPair* p = m_mapNodes.PGetFirstAssoc(); p != nullptr; p = m_mapNodes.PGetNextAssoc(p))
     {
@@ -629,15 +641,7 @@ void CQuillcrestDoc::Data_CheckStoredRanges(ULONGLONG ullFileLength)
 
         // Damaged: what the file holds of it is kept, up to where something
         // else begins, and never read as its contents.
-        ULONGLONG ullKept = 0;
-        if (ullStart >= m_ullNodeTableEnd && ullStart < ullFileLength)
-        {
-            ULONGLONG ullLimit = std::min(ullEnd, ullFileLength);
-            const auto next = std::upper_bound(starts.begin(), starts.end(), ullStart);
-            if (next != starts.end())
-                ullLimit = std::min(ullLimit, *next);
-            ullKept = ullLimit - ullStart;
-        }
+        const ULONGLONG ullKept = keptLength(ullStart, ullEnd);
         CString strLine;
         strLine.Format("WARNING: Node %lu's stored data (%lu bytes at %lu) does not lie within the notebook's "
                        "payloads; %lu bytes of it are kept unread.",
@@ -662,13 +666,10 @@ void CQuillcrestDoc::Data_CheckStoredRanges(ULONGLONG ullFileLength)
     if (!m_bHasLogo && m_header.dwLogoOffset != 0 && m_header.dwLogoLength != 0)
     {
         const ULONGLONG ullStart = m_header.dwLogoOffset;
-        if (ullStart >= m_ullNodeTableEnd && ullStart < ullFileLength)
+        const ULONGLONG ullKept = keptLength(ullStart, ullStart + m_header.dwLogoLength);
+        if (ullKept != 0)
         {
-            ULONGLONG ullLimit = std::min(ullStart + m_header.dwLogoLength, ullFileLength);
-            const auto next = std::upper_bound(starts.begin(), starts.end(), ullStart);
-            if (next != starts.end())
-                ullLimit = std::min(ullLimit, *next);
-            m_header.dwLogoLength = (DWORD)(ullLimit - ullStart);
+            m_header.dwLogoLength = (DWORD)ullKept;
             m_bKeptLogo = TRUE;
             CString strLine;
             strLine.Format("The damaged logo's %lu stored bytes are kept as they are.",

@@ -103,9 +103,12 @@ private:
 // read or stored.
 DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress)
 {
-    // A job given up on leaves the notebook alone.
+    // A job given up on leaves the notebook alone: once its owner let go,
+    // the notebook may even be closed. It is looked at before every use of
+    // the notebook after a call that may have kept the worker waiting.
     CNodeProcess* pJob = CNodeProcess::GetThreadJob();
-    if (pJob != nullptr && pJob->IsAbandoned())
+    auto abandoned = [pJob]() { return pJob != nullptr && pJob->IsAbandoned(); };
+    if (abandoned())
         return 0;
     // The file is read without the notebook's lock: other threads go on
     // meanwhile, and may change the notebook too.
@@ -139,11 +142,17 @@ DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress
                     break;
                 }
                 const UINT n = file.Read(piece.data(), kPiece);
+                // A read that hung may end after the job was given up.
+                if (abandoned())
+                {
+                    bCancelled = TRUE;
+                    break;
+                }
                 if (n == 0)
                     break;
                 pData->Put(piece.data(), n);
             }
-            if (bCancelled && pJob->IsAbandoned())
+            if (bCancelled && abandoned())
             {
                 // Nothing of the notebook is touched any more: the bytes
                 // read so far are let go (they are in memory only), and the
@@ -155,8 +164,20 @@ DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress
             }
             if (bCancelled)
                 lpszWarning = "The import of a file was cancelled before its end; it was not added.";
-            else if (pData->Flush())
-                return node.GetId();
+            else
+            {
+                // The job is given up only under the notebook's lock: held
+                // here, what is seen holds until the node is stored.
+                CQlcDocLock::CScoped lock(pDoc->GetLock());
+                if (abandoned())
+                {
+                    pData->Close();
+                    node.Open(nullptr, 0);
+                    return 0;
+                }
+                if (pData->Flush())
+                    return node.GetId();
+            }
         }
         if (lpszWarning == nullptr)
             lpszWarning = "WARNING: The data of a file to import could not be stored; it was not added.";
@@ -180,7 +201,12 @@ DWORD NodeFromFile(CQuillcrestDoc* pDoc, CFile& file, BYTE nType, BOOL bCompress
         pData->Close();
     const DWORD dwId = node.GetId();
     node.Open(nullptr, 0);
+    // A read that failed after a long wait: the job may be given up by now.
+    if (abandoned())
+        return 0;
     CQlcDocLock::CScoped lock(pDoc->GetLock());
+    if (abandoned())
+        return 0;
     if (dwId != 0)
         pDoc->Data_DeleteNode(dwId);
     // The notebook is as it was, unless another thread changed it meanwhile.

@@ -447,3 +447,27 @@ TEST_F(CrashSaveOfferTest, SavingOverTheOriginalTakesAnExplicitYesToReplaceIt)
     CloseAll();
     EXPECT_EQ(2, NodeCount(strAgain));
 }
+
+TEST_F(CrashSaveOfferTest, AFolderWhereNoFileCanBeMadeAsksForAnotherNameWhenTheUserSaysSo)
+{
+    // The recovery copy first goes to a folder whose path leaves no room
+    // for the names of a save's files (a read-only folder, as far as the
+    // save can tell); asked whether to save elsewhere, the user says yes.
+    CRecordingPrompts prompts(IDYES);
+    Open("changed.qlc", TRUE);
+    const std::string strFolder = m_strDir + "\\" + std::string(MAX_PATH - 1 - m_strDir.size() - 7, 'f');
+    ASSERT_TRUE(::CreateDirectoryA(strFolder.c_str(), nullptr));
+    const std::string strCramped = strFolder + "\\n.qlc";
+    ASSERT_EQ((size_t)MAX_PATH - 1, strCramped.size());
+    const std::string strElsewhere = m_strDir + "\\elsewhere.qlc";
+    m_pManager->answers = { strCramped, strElsewhere };
+
+    SaveModifiedDocumentsOnCrash();
+    ASSERT_EQ(2u, prompts.boxes.size());
+    EXPECT_NE(std::string::npos, prompts.boxes[1].text.find("Would you like to save it to a different location?"));
+    ASSERT_EQ(2u, m_pManager->proposed.size());
+    CloseAll();
+    EXPECT_EQ(2, NodeCount(strElsewhere));
+    EXPECT_FALSE(Exists(strCramped));
+    ::RemoveDirectoryA(strFolder.c_str());
+}

@@ -28,6 +28,8 @@
 #include "core/CQlcNodeData.h"
 #include "core/CQuillcrestDoc.h"
 
+#include "tests/core/TextOfWords.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -312,18 +314,7 @@ int MakeText(LPCSTR lpszPath, size_t nBytes)
 {
     if (nBytes < 16)
         return 2;
-    std::string strText;
-    unsigned int nSeed = 7;
-    while (strText.size() + 16 < nBytes)
-    {
-        nSeed = nSeed * 1103515245u + 12345u;
-        const size_t nLength = 1 + (nSeed >> 16) % 9;
-        for (size_t i = 0; i < nLength; ++i)
-            strText += (char)('a' + (nSeed >> (i + 3)) % 26);
-        strText += ' ';
-    }
-    // The last word fills the text to its size.
-    strText += std::string(nBytes - strText.size() - 5, 'z') + "omega";
+    const std::string strText = OneLineOfWords(nBytes);
     FILE* f = std::fopen(lpszPath, "wb");
     if (f == nullptr || std::fwrite(strText.data(), 1, strText.size(), f) != strText.size())
         return 2;

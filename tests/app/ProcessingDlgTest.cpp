@@ -221,6 +221,38 @@ private:
     BOOL m_bStuck = FALSE;
 };
 
+// The dialog's own import whose first look at the cancel request, while a
+// file is being added, finds nothing to stop, after which the worker hangs
+// (as in a read from a share that went away) until the test lets it go;
+// then the read goes on to the file's end, or fails.
+class CHangingReadJob : public CProcessingImportJob
+{
+public:
+    CHangingReadJob(CQuillcrestDoc* pDoc, BOOL bReadFails, HANDLE hInside, HANDLE hRelease, HANDLE hDeleted)
+        : CProcessingImportJob(pDoc, QLC_NODE_FOREIGN, nullptr, TVI_ROOT, 0), m_bReadFails(bReadFails),
+          m_hInside(hInside), m_hRelease(hRelease), m_hDeleted(hDeleted)
+    {
+    }
+    ~CHangingReadJob() override { ::SetEvent(m_hDeleted); }
+    BOOL ContinueWork() override
+    {
+        if (m_bHung)
+            return CProcessingImportJob::ContinueWork();
+        m_bHung = TRUE;
+        const BOOL bGoOn = CProcessingImportJob::ContinueWork();
+        ::SetEvent(m_hInside);
+        ::WaitForSingleObject(m_hRelease, INFINITE);
+        if (m_bReadFails)
+            throw CFileException(CFileException::genericException, ERROR_NETNAME_DELETED);
+        return bGoOn;
+    }
+
+private:
+    BOOL m_bReadFails;
+    HANDLE m_hInside, m_hRelease, m_hDeleted;
+    BOOL m_bHung = FALSE;
+};
+
 class ProcessingDlgTest : public NotebookWindowTest
 {
 protected:
@@ -717,5 +749,58 @@ TEST_F(ProcessingDlgTest, AWorkerGivenUpWhileItHoldsALockIsAbandonedNotKilled)
     ::CloseHandle(hDeleted);
     if (bLockFree)
         ::DeleteCriticalSection(&lock);
+    pDoc->SetModified(FALSE);
+}
+
+TEST_F(ProcessingDlgTest, AWorkerGivenUpWhileAReadHangsLeavesTheNotebookAloneWhenTheReadEndsOrFails)
+{
+    CWatchdog watchdog(180000, "giving up a worker whose read hangs hung");
+    CNotebookBuilder builder;
+    builder.Note("kept");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    // 20 pieces of 16 KB: looked at after the 16th, 4 more to read.
+    const CString strFile = MakeFile("slow.bin", std::string(20u << 14, 's'));
+    for (BOOL bReadFails : { FALSE, TRUE })
+    {
+        SCOPED_TRACE(bReadFails);
+        HANDLE hInside = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE hRelease = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE hDeleted = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        CFakeClock clock;
+        CTestProcessingDlg dlg(m_pMainFrame);
+        dlg.m_pDoc = pDoc;
+        dlg.m_nJobCode = CProcessingDlg::jobImportForeign;
+        dlg.makeJob = [&]() {
+            CHangingReadJob* pJob = new CHangingReadJob(pDoc, bReadFails, hInside, hRelease, hDeleted);
+            pJob->AddFile(strFile);
+            return pJob;
+        };
+        dlg.onTick = [&](CTestProcessingDlg& self) {
+            if (!self.m_bCancel && ::WaitForSingleObject(hInside, 0) == WAIT_OBJECT_0)
+                self.PressCancel();
+            if (self.m_bCancel)
+                clock.m_dwNow += 500;
+        };
+        CScriptedBoxes boxes;
+        boxes.answers = { IDYES, IDOK };
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_TRUE(dlg.m_bGivenUp);
+        const DWORD dwNodeId = NodeIdByName(pDoc, "slow");
+        ASSERT_NE(0u, dwNodeId);
+        const DWORD dwChanges = pDoc->GetChangeCount();
+
+        // The read ends (or fails) after the job was given up: the worker
+        // stores nothing and removes nothing, and deletes its job.
+        ::SetEvent(hRelease);
+        EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hDeleted, 10000));
+        EXPECT_EQ(dwChanges, pDoc->GetChangeCount());
+        EXPECT_EQ(dwNodeId, NodeIdByName(pDoc, "slow"));
+        EXPECT_EQ(0u, ReadPayload(pDoc, dwNodeId).size());
+        ::CloseHandle(hInside);
+        ::CloseHandle(hRelease);
+        ::CloseHandle(hDeleted);
+        pDoc->Data_DeleteNode(dwNodeId);
+    }
     pDoc->SetModified(FALSE);
 }

@@ -1,13 +1,12 @@
 // The notebook logo: a gzip stream of an image file, decoded when read and
 // kept as it is when saved.
+#include "CryptTestSupport.h"
 #include "NotebookFileCheck.h"
 #include "TestSupport.h"
 
 #include "imaging/PLAnyBmp.h"
 #include "imaging/PLDataSink.h"
 #include "imaging/PLPNGEncoder.h"
-
-#include <cryptopp/gzip.h>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +26,6 @@ Bytes MakePng(int width, int height)
     enc.EncodeToSink(&bmp, &sink);
     buf.resize((size_t)sink.GetDataSize());
     return buf;
-}
-
-Bytes Gzip(const Bytes& in)
-{
-    std::string out;
-    CryptoPP::Gzip gz(new CryptoPP::StringSink(out), 6);
-    gz.Put(in.data(), in.size());
-    gz.MessageEnd();
-    return Bytes(out.begin(), out.end());
 }
 
 // A plain notebook with one note and the given logo section.

@@ -13,8 +13,6 @@
 #include "NotebookFileCheck.h"
 #include "TestSupport.h"
 
-#include <cryptopp/gzip.h>
-
 #include <gtest/gtest.h>
 
 #include <psapi.h>
@@ -43,15 +41,6 @@ size_t RecordOf(const Bytes& file, const char* pszName)
 DWORD GetU32(const Bytes& b, size_t at)
 {
     return (DWORD)b[at] | ((DWORD)b[at + 1] << 8) | ((DWORD)b[at + 2] << 16) | ((DWORD)b[at + 3] << 24);
-}
-
-Bytes Gzip(const Bytes& in)
-{
-    std::string out;
-    CryptoPP::Gzip gz(new CryptoPP::StringSink(out), 6);
-    gz.Put(in.data(), in.size());
-    gz.MessageEnd();
-    return Bytes(out.begin(), out.end());
 }
 
 // A node record of a hand-made notebook: its payload stored plain, or

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "TextConvTestSupport.h"
+#include "TextOfWords.h"
 
 #include <gtest/gtest.h>
 
@@ -144,24 +145,6 @@ std::string LongPlainText()
     }
     strText += "last line without a break";
     return strText;
-}
-
-// Words of 1 to 9 letters, one line of nBytes without a break, ending in
-// "omega".
-std::string OneLineOfWords(size_t nBytes)
-{
-    std::string strText;
-    unsigned int nSeed = 7;
-    while (strText.size() + 16 < nBytes)
-    {
-        nSeed = nSeed * 1103515245u + 12345u;
-        const size_t nLength = 1 + (nSeed >> 16) % 9;
-        for (size_t i = 0; i < nLength; ++i)
-            strText += (char)('a' + (nSeed >> (i + 3)) % 26);
-        strText += ' ';
-    }
-    // The last word fills the line to its size.
-    return strText + std::string(nBytes - strText.size() - 5, 'z') + "omega";
 }
 
 // RTF whose innermost text lies nDepth groups deep.

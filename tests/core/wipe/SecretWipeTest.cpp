@@ -1,8 +1,9 @@
 // Secrets are wiped before their memory is freed: the notebook password on
 // every way out of opening an encrypted notebook (right, wrong, refused by
-// the library, failed, old envelope), the keys made from it, and the
-// deciphered payload of an encrypted node however it is read. Every block
-// freed meanwhile is searched for them (see CFreeWatch).
+// the library, failed, old envelope), the keys made from it, the
+// deciphered payload of an encrypted node however it is read, and a node's
+// password kept on the handles an export reads with. Every block freed
+// meanwhile is searched for them (see CFreeWatch).
 #include "CFreeWatch.h"
 
 #include "core/CQlcNode.h"
@@ -231,4 +232,40 @@ TEST(SecretWipeTest, TheDecipheredPayloadOfAnEncryptedNodeIsWipedBeforeItIsFreed
         watch.Stop();
         EXPECT_TRUE(watch.GetFindings().empty()) << ::testing::PrintToString(watch.GetFindings());
     }
+}
+
+TEST(SecretWipeTest, APasswordKeptOnANodeHandleForAnExportIsWipedFromEveryHandleThatReadWithIt)
+{
+    CCryptInstall crypt;
+    CQuillcrestDoc doc;
+    ASSERT_TRUE(doc.OnNewDocument());
+    const char kNodePassword[] = "a-node-password-typed-for-an-export";
+    const DWORD dwLength = (DWORD)strlen(kNodePassword);
+    CQlcNode secret;
+    secret.Create(&doc, QLC_NODE_HTML, "secret", 0);
+    ASSERT_TRUE(secret.SetEncryption(kBlowfish, 16, kSha1, kNodePassword, dwLength, nullptr, 0));
+    const std::string text = SecretText();
+    RememberPassword(doc, secret.GetId(), kNodePassword);
+    ASSERT_TRUE(WriteNodeData(doc, secret.GetId(), Bytes(text.begin(), text.end()), TRUE));
+    // The notebook's record forgets it, as when the user left the node: only
+    // the export's handle holds it.
+    CQlcNode forget(&doc, secret.GetId());
+    forget.SetPassword(FALSE, "");
+
+    CTempDir dir;
+    const CString strPassword = kNodePassword;
+    const std::vector<std::string> needles = { kNodePassword };
+    CFreeWatch watch(needles);
+    {
+        CQlcNode exported(&doc, secret.GetId());
+        exported.UsePassword(strPassword);
+        CSecureBytes page;
+        UINT nReason = 0;
+        EXPECT_TRUE(doc.Data_ReadPayload(exported, page, nReason));
+        EXPECT_EQ(text, std::string(page.begin(), page.end()));
+        EXPECT_TRUE(doc.Data_CopyToFile(exported, dir.Path("page.html")));
+        exported.UsePassword(nullptr);
+    }
+    watch.Stop();
+    EXPECT_TRUE(watch.GetFindings().empty()) << ::testing::PrintToString(watch.GetFindings());
 }
