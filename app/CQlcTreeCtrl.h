@@ -175,8 +175,11 @@ public:
     // File > Properties while the tree has the focus: the notebook's own.
     void OnFileProperties();
     // Edit > Cut acts on a label being edited; otherwise others decide.
-    void OnUpdateEditCut(CCmdUI* pCmdUI);
-    void OnEditCut();
+    void OnUpdateLabelEditCommand(CCmdUI* pCmdUI);
+    void OnLabelEditCommand(UINT nID);
+    static BOOL IsLabelEditCommand(UINT nID);
+    // The label's edit box while a label is being edited, else null.
+    HWND GetOpenLabelEdit() const;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // --- Imports and export (commands of the context menu) ------------------------------

@@ -8,7 +8,8 @@
 #     over the row or straight down from the last row in big steps, never
 #     over a row;
 #   - one cancelled with Escape before the button goes up opens no menu at
-#     all: F2 right after reaches the tree and renames;
+#     all: F2 right after reaches the tree and renames, and Ctrl+A, Ctrl+C,
+#     Ctrl+V and Ctrl+Z act on the name being edited;
 #   - F2 while a drag is under way renames nothing: Escape then ends the drag.
 # Which menu came is told by its height: the drag menu's three rows are less
 # than half the context menu's. The tree must be unchanged at the end.
@@ -118,6 +119,14 @@ xdotool mouseup 3
 xdotool key F2
 wait_window "the label being edited after F2" "$MAIN" "$TREE" 'class=Edit'
 probe gone "$MENU" >/dev/null 2>&1 || fail "a menu came after the cancelled drag"
+# The edit keys work in the label (they are the Edit menu's too): the name
+# copied, pasted after itself, the paste undone; Escape keeps the old name.
+wait_text "the name in the label's edit box" '?*' "$MAIN" "$TREE" 'class=Edit'
+NAME=$(tr -d '\r' <<<"$PROBED")
+xdotool key ctrl+a ctrl+c End ctrl+v
+wait_text "the name pasted after itself by Ctrl+V" "$NAME$NAME" "$MAIN" "$TREE" 'class=Edit'
+xdotool key ctrl+z
+wait_text "the paste undone by Ctrl+Z" "$NAME" "$MAIN" "$TREE" 'class=Edit'
 xdotool key Escape
 wait_gone "the label edit" "$MAIN" "$TREE" 'class=Edit'
 
