@@ -16,6 +16,7 @@
 
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CFileException.h"
+#include "framework/ole/COleInsertDialog.h"
 #include "framework/ui/CMenu.h"
 #include "framework/ui/CWaitCursor.h"
 
@@ -445,6 +446,28 @@ void CQlcRichEditViewEx::OnInsertObject()
 {
     CWaitCursor wait;
     CRichEditView::OnInsertObject();
+}
+
+void CQlcRichEditViewEx::ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr)
+{
+    if (dlg.GetSelectionType() != COleInsertDialog::insertFromFile)
+    {
+        CRichEditView::ReportInsertFailure(dlg, hr);
+        return;
+    }
+    const CString strPath = dlg.GetPathName();
+    CString strLine;
+    strLine.Format("WARNING: The file %s could not be inserted into a note (0x%08lX).", (LPCSTR)strPath,
+                   (unsigned long)hr);
+    g_log.WriteLine(strLine);
+    CString strText;
+    if (::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES)
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_NOT_FOUND), (LPCSTR)strPath);
+    else if (hr == MK_E_INVALIDEXTENSION || hr == REGDB_E_CLASSNOTREG || hr == MK_E_NOOBJECT)
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_NO_PROGRAM), (LPCSTR)strPath);
+    else
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_FAILED), (LPCSTR)strPath, (unsigned long)hr);
+    AfxShowMessageBox(m_hWnd, strText, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CQlcRichEditViewEx::OnUpdateEditCopy(CCmdUI* pCmdUI)

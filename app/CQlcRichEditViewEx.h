@@ -56,6 +56,8 @@ public:
     void OnEditRedo();
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
     void OnInsertObject();
+    // A file that could not be embedded is named, with the reason.
+    void ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr) override;
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
     // Tools > Check Spelling over the note (the frame's command too, when
     // another pane has the focus).

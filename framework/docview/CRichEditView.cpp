@@ -657,26 +657,33 @@ void CRichEditView::OnInsertObject()
         return;
     if (nResult != IDOK)
     {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
+        ReportInsertFailure(dlg, dlg.m_io.sc);
         return;
     }
 
     CWaitCursor wait;
     CRichEditCntrItem* pItem = pDoc->CreateClientItem(nullptr);
     IOleClientSite* pSite = GetClientSite();
-    BOOL bDone = pItem != nullptr && dlg.CreateItem(pItem, pSite) && SUCCEEDED(InsertItem(pItem));
+    HRESULT hr = E_OUTOFMEMORY;
+    if (pItem != nullptr)
+        hr = dlg.CreateItem(pItem, pSite) ? InsertItem(pItem) : pItem->m_scLast;
     if (pSite != nullptr)
         pSite->Release();
-    if (!bDone)
+    if (FAILED(hr))
     {
         if (pItem != nullptr)
             pItem->Delete();
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
+        ReportInsertFailure(dlg, hr);
         return;
     }
     // A new object is opened for editing; a file's contents are shown as they are.
     if (dlg.GetSelectionType() == COleInsertDialog::createNewItem)
         pItem->DoVerb(OLEIVERB_SHOW, this);
+}
+
+void CRichEditView::ReportInsertFailure(const COleInsertDialog& /*dlg*/, HRESULT /*hr*/)
+{
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
 }
 
 // --- The control's OLE callback ---------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFindReplaceDialog;
+class COleInsertDialog;
 class CRichEditCntrItem;
 class CRichEditDoc;
 
@@ -125,6 +126,9 @@ public:
     void OnUpdateNeedFind(CCmdUI* pCmdUI);
     void OnFormatFont();
     void OnInsertObject();
+    // Says that Insert Object made nothing (hr: why; the dialog tells what
+    // was asked for).
+    virtual void ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr);
     void OnCharBold() { OnCharEffect(CFM_BOLD, CFE_BOLD); }
     void OnCharItalic() { OnCharEffect(CFM_ITALIC, CFE_ITALIC); }
     void OnCharUnderline() { OnCharEffect(CFM_UNDERLINE, CFE_UNDERLINE); }
