@@ -112,6 +112,21 @@ void CQlcRichEditViewEx::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo)
     CRichEditView::OnEndPrintPreview(pDC, pInfo);
 }
 
+void CQlcRichEditViewEx::ReportPrintFailure(BOOL bLayout, BOOL bPreview)
+{
+    if (!bLayout)
+    {
+        CRichEditView::ReportPrintFailure(bLayout, bPreview);
+        return;
+    }
+    CString strLine;
+    strLine.Format("WARNING: The note could not be %s: the rich-text control laid out none of its text for the "
+                   "printer from character %ld of %ld (EM_FORMATRANGE); nothing was sent to the printer.",
+                   bPreview ? "previewed" : "printed", GetLayoutStuckAt(), GetTextLengthPrecise());
+    g_log.WriteLine(strLine);
+    AfxShowMessageBox(m_hWnd, AfxLoadText(IDS_PRINT_NOTE_FAILED), AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CQlcRichEditViewEx::OnInitialUpdate()
 {
     CRichEditView::OnInitialUpdate();

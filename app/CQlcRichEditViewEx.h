@@ -26,6 +26,9 @@ public:
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo) override;
+    // A note the control could not lay out for the printer is told as such
+    // (the log says where it stopped), not as a printer's fault.
+    void ReportPrintFailure(BOOL bLayout, BOOL bPreview) override;
 
     // Fills the control from the node. FALSE when the note could not be read
     // whole (the control then must not be saved back over the node).

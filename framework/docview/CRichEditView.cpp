@@ -71,7 +71,7 @@ CRichEditView::CRichEditView()
                                      ES_MULTILINE | ES_NOHIDESEL | ES_SAVESEL | ES_SELECTIONBAR),
       m_nWordWrap(WrapToWindow), m_bSyncCharFormat(TRUE), m_bSyncParaFormat(TRUE), m_rectMargin(1800, 1440, 1800, 1440),
       m_lInitialSearchPos(0), m_bFirstSearch(TRUE), m_xRichEditOleCallback(this), m_lpRichEditOle(nullptr),
-      m_charformat(), m_paraformat(), m_bLastPageKnown(FALSE)
+      m_charformat(), m_paraformat(), m_bLastPageKnown(FALSE), m_nLayoutStuckAt(-1)
 {
     m_charformat.cbSize = sizeof(m_charformat);
     m_paraformat.cbSize = sizeof(m_paraformat);
