@@ -6,7 +6,8 @@
 # for a printer, so File > Print Preview and File > Print (OK in its dialog)
 # must each say that the note could not be printed, not blame the printer,
 # the log must say why, and no job may reach the printer (no spool file left
-# in the prefix, no PDF). Then the keyboard opens the picture, File > Print Preview shows it (photographed:
+# in the prefix, no PDF); Print Setup and Print open centred over the main
+# window. Then the keyboard opens the picture, File > Print Preview shows it (photographed:
 # the picture must be on the preview's page), Print... in the preview and OK
 # in the Print dialog send it to the printer. The PDF that cups-pdf writes
 # must hold one page with the sample's 320 x 200 picture in the middle of
@@ -66,6 +67,27 @@ fresh_settings
 start_program "..\\$NAME.qlc"
 wait_tree
 
+# The dialogs open centred over the main window.
+expect_centred() {
+  local what=$1 dx dy
+  shift
+  locate "the main window" "$MAIN"
+  local mx=$X my=$Y
+  locate "$what" "$@"
+  dx=$((X - mx)) dy=$((Y - my))
+  [ ${dx#-} -le 3 ] && [ ${dy#-} -le 3 ] ||
+    fail "$what is not centred over the main window: its middle is at $X,$Y, the window's at $mx,$my"
+}
+SETUP_DIALOG='class=#32770,title=Print Setup'
+xdotool key alt+f
+wait_window "the File menu" "$MENU"
+xdotool key u
+wait_window "the Print Setup dialog" "$SETUP_DIALOG"
+expect_centred "the Print Setup dialog" "$SETUP_DIALOG"
+xdotool key Escape
+wait_gone "the Print Setup dialog" "$SETUP_DIALOG"
+wait_tree
+
 # The last note, "Welcome to Quillcrest": preview and print fail as told.
 MSGBOX='class=#32770,title=Varlo Quillcrest'
 SPOOL=$PREFIX/drive_c/windows/system32/spool/printers
@@ -87,6 +109,7 @@ probe gone "$PREVIEW" >/dev/null 2>&1 || fail "a preview opened for a note that 
 xdotool key ctrl+p
 wait_window "the Print dialog (Ctrl+P on the note)" "$PRINT_DIALOG"
 wait_state "the Print dialog in front" '*foreground*' "$PRINT_DIALOG"
+expect_centred "the Print dialog" "$PRINT_DIALOG"
 xdotool key Return
 note_not_printed "File > Print of the note"
 [ "$(spool_files)" = "$SPOOL_BEFORE" ] ||
