@@ -26,8 +26,8 @@ BUILD=$SRC/build/x86_64
 export WINEPREFIX=$BUILD/wine-app
 export WINEDEBUG=${QLC_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d;winedbg.exe=d"
-WINE64=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+WINE64=${QLC_WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${QLC_WINESERVER:-/usr/lib/wine/wineserver}
 
 "$HERE/build.sh" x86_64 --target qlc_program || exit 1
 for f in quillapp.exe qlccrypt.dll textconv.dll lmBroker.dll lmEngine.dll LICENSE.txt; do
@@ -131,4 +131,15 @@ for arg in "$@"; do
     args+=("$arg")
   fi
 done
-cd "$BUILD/bin" && "$WINE64" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}"
+# What wine and the programs it starts print (the web browser that Help >
+# Quillcrest on the Web starts through xdg-open, for one) goes to a file, not
+# into this terminal.
+OUTPUT=$WINEPREFIX/output.log
+echo "run: the messages of wine and of the programs it starts go to $OUTPUT"
+cd "$BUILD/bin" && "$WINE64" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}" >"$OUTPUT" 2>&1
+status=$?
+if [ $status -ne 0 ] && [ -s "$OUTPUT" ]; then
+  echo "run: wine ended with status $status; the last of its messages ($OUTPUT):" >&2
+  tail -n 20 "$OUTPUT" >&2
+fi
+exit $status
