@@ -17,6 +17,7 @@
 
 #include "framework/base/AfxPrompt.h"
 #include "framework/base/CFileException.h"
+#include "framework/ole/COleInsertDialog.h"
 #include "framework/ui/CMenu.h"
 #include "framework/ui/CWaitCursor.h"
 
@@ -111,6 +112,21 @@ void CQlcRichEditViewEx::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo)
 {
     ModifyStyleEx(WS_EX_TRANSPARENT, 0);
     CRichEditView::OnEndPrintPreview(pDC, pInfo);
+}
+
+void CQlcRichEditViewEx::ReportPrintFailure(BOOL bLayout, BOOL bPreview)
+{
+    if (!bLayout)
+    {
+        CRichEditView::ReportPrintFailure(bLayout, bPreview);
+        return;
+    }
+    CString strLine;
+    strLine.Format("WARNING: The note could not be %s: the rich-text control laid out none of its text for the "
+                   "printer from character %ld of %ld (EM_FORMATRANGE); nothing was sent to the printer.",
+                   bPreview ? "previewed" : "printed", GetLayoutStuckAt(), GetTextLengthPrecise());
+    g_log.WriteLine(strLine);
+    AfxShowMessageBox(m_hWnd, AfxLoadText(IDS_PRINT_NOTE_FAILED), AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CQlcRichEditViewEx::OnInitialUpdate()
@@ -492,6 +508,28 @@ void CQlcRichEditViewEx::OnInsertObject()
 {
     CWaitCursor wait;
     CRichEditView::OnInsertObject();
+}
+
+void CQlcRichEditViewEx::ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr)
+{
+    if (dlg.GetSelectionType() != COleInsertDialog::insertFromFile)
+    {
+        CRichEditView::ReportInsertFailure(dlg, hr);
+        return;
+    }
+    const CString strPath = dlg.GetPathName();
+    CString strLine;
+    strLine.Format("WARNING: The file %s could not be inserted into a note (0x%08lX).", (LPCSTR)strPath,
+                   (unsigned long)hr);
+    g_log.WriteLine(strLine);
+    CString strText;
+    if (::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES)
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_NOT_FOUND), (LPCSTR)strPath);
+    else if (hr == MK_E_INVALIDEXTENSION || hr == REGDB_E_CLASSNOTREG || hr == MK_E_NOOBJECT)
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_NO_PROGRAM), (LPCSTR)strPath);
+    else
+        strText.Format(AfxLoadText(IDS_INSERT_FILE_FAILED), (LPCSTR)strPath, (unsigned long)hr);
+    AfxShowMessageBox(m_hWnd, strText, AfxGetAppName(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CQlcRichEditViewEx::OnUpdateEditCopy(CCmdUI* pCmdUI)

@@ -26,6 +26,9 @@ public:
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
     void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo) override;
+    // A note the control could not lay out for the printer is told as such
+    // (the log says where it stopped), not as a printer's fault.
+    void ReportPrintFailure(BOOL bLayout, BOOL bPreview) override;
 
     // Fills the control from the node. FALSE when the note could not be read
     // whole (the control then must not be saved back over the node).
@@ -64,6 +67,8 @@ public:
     void OnEditRedo();
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
     void OnInsertObject();
+    // A file that could not be embedded is named, with the reason.
+    void ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr) override;
     void OnUpdateEditCopy(CCmdUI* pCmdUI);
     // Tools > Check Spelling over the note (the frame's command too, when
     // another pane has the focus).

@@ -250,8 +250,10 @@ void CQlcScrollView::DoZoomUpdate()
 void CQlcScrollView::Invalidate()
 {
     m_rcBackBuffer.SetRectEmpty();
+    // The frame too: scroll bars that came or went while redraw was off
+    // were never drawn, and their place still shows the old picture.
     if (m_hWnd != nullptr)
-        RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE | RDW_FRAME);
 }
 
 void CQlcScrollView::ImageZoomMore(CPoint ptImage)

@@ -175,8 +175,11 @@ public:
     // File > Properties while the tree has the focus: the notebook's own.
     void OnFileProperties();
     // Edit > Cut acts on a label being edited; otherwise others decide.
-    void OnUpdateEditCut(CCmdUI* pCmdUI);
-    void OnEditCut();
+    void OnUpdateLabelEditCommand(CCmdUI* pCmdUI);
+    void OnLabelEditCommand(UINT nID);
+    static BOOL IsLabelEditCommand(UINT nID);
+    // The label's edit box while a label is being edited, else null.
+    HWND GetOpenLabelEdit() const;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // --- Imports and export (commands of the context menu) ------------------------------
@@ -310,6 +313,8 @@ protected:
     void ForgetDrag();
     // The drag image moved to a screen point (hidden while the tree changes).
     void SetDropTargetItem(HTREEITEM hItem);
+    // Whether a drop at this screen point lands on the tree.
+    BOOL IsInsideForDrop(CPoint ptScreen) const;
     BOOL IsPopupOverTree() const;
     void OnDragTimer();
     BOOL AskMove() const;
@@ -340,7 +345,7 @@ protected:
     BOOL m_bSkipNextDrag;          // a press ended a label edit or a menu
     BOOL m_bDragging;
     BOOL m_bFocusJustSet;          // the first move after the focus came is ignored
-    BOOL m_bOverTree;              // the cursor was inside when the drop target last changed
+    BOOL m_bOverTree;              // the cursor was inside the tree at the last move of the drag
     BOOL m_bPopupUp;               // a menu of the tree is being tracked
     BOOL m_bRightDrag;             // a right drag under way or waiting for its menu
     BOOL m_bRightPressRecorded;

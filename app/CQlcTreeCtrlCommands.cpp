@@ -113,25 +113,49 @@ void CQlcTreeCtrl::OnFileProperties()
     m_pDoc->OnFileProperties();
 }
 
-void CQlcTreeCtrl::OnUpdateEditCut(CCmdUI* pCmdUI)
+// The edit commands (and their keys, which are the menu's accelerators) go
+// to the label's edit box while a label is edited; otherwise they are not the
+// tree's.
+BOOL CQlcTreeCtrl::IsLabelEditCommand(UINT nID)
 {
-    if (m_bLabelEditing && GetEditControl() != nullptr)
+    return nID == ID_EDIT_CUT || nID == ID_EDIT_COPY || nID == ID_EDIT_PASTE || nID == ID_EDIT_UNDO ||
+           nID == ID_EDIT_SELECT_ALL;
+}
+
+HWND CQlcTreeCtrl::GetOpenLabelEdit() const
+{
+    return m_bLabelEditing ? GetEditControl() : nullptr;
+}
+
+void CQlcTreeCtrl::OnUpdateLabelEditCommand(CCmdUI* pCmdUI)
+{
+    if (GetOpenLabelEdit() != nullptr)
         pCmdUI->Enable(TRUE);
     else
         pCmdUI->ContinueRouting();
 }
 
-void CQlcTreeCtrl::OnEditCut()
+void CQlcTreeCtrl::OnLabelEditCommand(UINT nID)
 {
-    if (HWND hEdit = GetEditControl())
-        ::SendMessageA(hEdit, WM_CUT, 0, 0);
+    HWND hEdit = GetOpenLabelEdit();
+    if (hEdit == nullptr)
+        return;
+    switch (nID)
+    {
+    case ID_EDIT_CUT: ::SendMessageA(hEdit, WM_CUT, 0, 0); break;
+    case ID_EDIT_COPY: ::SendMessageA(hEdit, WM_COPY, 0, 0); break;
+    case ID_EDIT_PASTE: ::SendMessageA(hEdit, WM_PASTE, 0, 0); break;
+    case ID_EDIT_UNDO: ::SendMessageA(hEdit, EM_UNDO, 0, 0); break;
+    case ID_EDIT_SELECT_ALL: ::SendMessageA(hEdit, EM_SETSEL, 0, -1); break;
+    default: break;
+    }
 }
 
 BOOL CQlcTreeCtrl::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    // Edit > Cut is the tree's only while a label is edited: otherwise
-    // neither its handler nor its presence may stop the routing.
-    if (nID == ID_EDIT_CUT && nCode == (int)CN_COMMAND && !(m_bLabelEditing && GetEditControl() != nullptr))
+    // Without a label edit neither these handlers nor their presence may
+    // stop the routing.
+    if (IsLabelEditCommand(nID) && nCode == (int)CN_COMMAND && GetOpenLabelEdit() == nullptr)
         return FALSE;
     return CTreeCtrl::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

@@ -318,10 +318,23 @@ void CQlcTreeCtrl::BeginDragging()
         CImageList::DragEnter(nullptr, CPoint(pt.x, pt.y));
     }
     SetCapture();
-    m_bOverTree = FALSE;
+    // The control may report the drag only once the mouse is already off
+    // the item: where the cursor is counts from the start.
+    POINT ptCursor = {};
+    s_pfnGetCursorPos(&ptCursor);
+    m_bOverTree = IsInsideForDrop(CPoint(ptCursor.x, ptCursor.y));
     m_nHoverTime = 0;
     m_nTimerId = SetTimer(kDragTimerId, kDragTimerElapse, nullptr);
     m_bLabelEditBlocked = TRUE;
+}
+
+BOOL CQlcTreeCtrl::IsInsideForDrop(CPoint ptScreen) const
+{
+    CPoint ptClient = ptScreen;
+    ScreenToClient(&ptClient);
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    return ptClient.x >= 0 && ptClient.y >= 0 && ptScreen.x <= rcWindow.right && ptScreen.y <= rcWindow.bottom;
 }
 
 void CQlcTreeCtrl::SetDropTargetItem(HTREEITEM hItem)
@@ -351,19 +364,19 @@ void CQlcTreeCtrl::OnMouseMove(UINT nFlags, CPoint point)
         CPoint ptScreen = point;
         ClientToScreen(&ptScreen);
         CImageList::DragMove(ptScreen);
-        CRect rcWindow;
-        GetWindowRect(&rcWindow);
-        const BOOL bInside = point.x >= 0 && point.y >= 0 && ptScreen.x <= rcWindow.right && ptScreen.y <= rcWindow.bottom;
+        const BOOL bInside = IsInsideForDrop(ptScreen);
         HTREEITEM hCandidate = nullptr;
         if (bInside)
         {
             UINT nHitFlags = 0;
             hCandidate = HitTest(point, &nHitFlags);
         }
+        // Every move tells where the cursor is, also one that stays off the
+        // items (the empty space below them has no target to change to).
+        m_bOverTree = bInside;
         if (hCandidate != m_hDropTargetItem)
         {
             SetDropTargetItem(hCandidate);
-            m_bOverTree = bInside;
             m_nHoverTime = 0;
         }
         else if (GetDropHilightItem() != m_hDropTargetItem)
@@ -521,6 +534,10 @@ void CQlcTreeCtrl::CancelDragging()
     ReleaseDragImage();
     m_bRightDrag = FALSE;
     m_bDragging = FALSE;
+    // The button may still be down: its next moves must not start the drag
+    // again (the system sends one as soon as the capture goes).
+    m_hPressedItem = nullptr;
+    m_bRightPressRecorded = FALSE;
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     ForgetDrag();

@@ -36,7 +36,7 @@ BUILD=$SRC/build/$target
 export WINEPREFIX=$BUILD/wine-app
 export WINEDEBUG=${QLC_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d;winedbg.exe=d"
-WINESERVER=/usr/lib/wine/wineserver
+WINESERVER=${QLC_WINESERVER:-/usr/lib/wine/wineserver}
 if [ $target = i686 ]; then
   export WINEARCH=win32
   WINE=$("$HERE/wine32.sh" loader)
@@ -46,7 +46,7 @@ if [ $target = i686 ]; then
   fi
 else
   export WINEARCH=win64
-  WINE=/usr/lib/wine/wine64
+  WINE=${QLC_WINE64:-/usr/lib/wine/wine64}
 fi
 
 "$HERE/build.sh" $target --target qlc_program || exit 1
@@ -151,4 +151,15 @@ for arg in "$@"; do
     args+=("$arg")
   fi
 done
-cd "$BUILD/bin" && "$WINE" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}"
+# What wine and the programs it starts print (the web browser that Help >
+# Quillcrest on the Web starts through xdg-open, for one) goes to a file, not
+# into this terminal.
+OUTPUT=$WINEPREFIX/output.log
+echo "run: the messages of wine and of the programs it starts go to $OUTPUT"
+cd "$BUILD/bin" && "$WINE" explorer /desktop=Quillcrest,1024x768 quillapp.exe "${args[@]}" >"$OUTPUT" 2>&1
+status=$?
+if [ $status -ne 0 ] && [ -s "$OUTPUT" ]; then
+  echo "run: wine ended with status $status; the last of its messages ($OUTPUT):" >&2
+  tail -n 20 "$OUTPUT" >&2
+fi
+exit $status

@@ -8,6 +8,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CHyperLink, CStatic)
 
 BEGIN_MESSAGE_MAP(CHyperLink, CStatic)
@@ -104,6 +106,19 @@ void CHyperLink::FitWindowToText()
         CClientDC dc(this);
         CScopedSelect selectFont(dc.GetSafeHdc(), m_font.m_hObject);
         size = dc.GetTextExtent(strText);
+        // Some systems (Wine) draw the glyphs narrower than they measure
+        // them but the underline as long as measured: a left-aligned link
+        // ends with its drawn text, and so does the underline it clips.
+        // (Centred and right-aligned text is placed by its measured width.)
+        const DWORD dwType = GetStyle() & SS_TYPEMASK;
+        if (dwType == SS_LEFT || dwType == SS_LEFTNOWORDWRAP)
+        {
+            const int cxDrawn = DrawnTextWidth(dc.GetSafeHdc(), (HFONT)m_font.m_hObject, strText, size.cx);
+            // Narrower than the measure, the text must not wrap.
+            if (cxDrawn < size.cx && dwType == SS_LEFT)
+                ModifyStyle(SS_TYPEMASK, SS_LEFTNOWORDWRAP);
+            size.cx = cxDrawn;
+        }
     }
     const DWORD dwStyle = GetStyle();
     if (dwStyle & SS_CENTERIMAGE)
@@ -132,6 +147,67 @@ void CHyperLink::FitWindowToText()
         rect.right = rect.left + size.cx;
     }
     SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CHyperLink::DrawnTextWidth(HDC hdcRef, HFONT hFont, LPCSTR lpszText, int cxMeasured)
+{
+    const int nLength = lpszText != nullptr ? lstrlenA(lpszText) : 0;
+    if (hdcRef == nullptr || hFont == nullptr || nLength == 0 || cxMeasured <= 0)
+        return cxMeasured;
+    // The glyphs alone (no underline), black on white, with room to spare.
+    LOGFONTA lf = {};
+    ::GetObjectA(hFont, sizeof(lf), &lf);
+    lf.lfUnderline = FALSE;
+    HFONT hPlain = ::CreateFontIndirectA(&lf);
+    if (hPlain == nullptr)
+        return cxMeasured;
+    TEXTMETRICA tm = {};
+    const int cx = cxMeasured + 32;
+    int cy = 0;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    int nLastColumn = -1;
+    HDC hdc = ::CreateCompatibleDC(hdcRef);
+    if (hdc != nullptr)
+    {
+        HGDIOBJ hOldFont = ::SelectObject(hdc, hPlain);
+        ::GetTextMetricsA(hdc, &tm);
+        cy = tm.tmHeight + 2;
+        bi.bmiHeader.biWidth = cx;
+        bi.bmiHeader.biHeight = -cy;
+        DWORD* pBits = nullptr;
+        HBITMAP hbm = ::CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, (void**)&pBits, nullptr, 0);
+        if (hbm != nullptr && pBits != nullptr)
+        {
+            HGDIOBJ hOldBitmap = ::SelectObject(hdc, hbm);
+            const RECT rc = { 0, 0, cx, cy };
+            ::FillRect(hdc, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
+            ::SetTextColor(hdc, RGB(0, 0, 0));
+            ::SetBkMode(hdc, TRANSPARENT);
+            ::TextOutA(hdc, 0, 0, lpszText, nLength);
+            ::GdiFlush();
+            for (int y = 0; y < cy; y++)
+                for (int x = cx - 1; x > nLastColumn; x--)
+                    if ((pBits[(size_t)y * cx + x] & 0xFFFFFF) != 0xFFFFFF)
+                    {
+                        nLastColumn = x;
+                        break;
+                    }
+            ::SelectObject(hdc, hOldBitmap);
+        }
+        if (hbm != nullptr)
+            ::DeleteObject(hbm);
+        ::SelectObject(hdc, hOldFont);
+        ::DeleteDC(hdc);
+    }
+    ::DeleteObject(hPlain);
+    if (nLastColumn < 0)
+        return cxMeasured;
+    // The underline runs a pixel past the last glyph's edge, never past
+    // where the text measures to end.
+    return std::min(cxMeasured, nLastColumn + 2);
 }
 
 void CHyperLink::LoadHandCursor()

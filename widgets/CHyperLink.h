@@ -47,6 +47,9 @@ public:
     static void ShowOpenError(INT_PTR nError);
     // The text of that box.
     static CString GetOpenErrorText(INT_PTR nError);
+    // How wide the text is as drawn in the font: the measured width, or
+    // less where the system draws the glyphs narrower than it measures them.
+    static int DrawnTextWidth(HDC hdcRef, HFONT hFont, LPCSTR lpszText, int cxMeasured);
 
     // The calls that open (tests replace them).
     static HINSTANCE(WINAPI* s_pfnShellExecute)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);

@@ -590,9 +590,17 @@ void GlyphMenu::DrawItemClassic(LPDRAWITEMSTRUCT lpDIS)
             DrawItemText(hdc, pData->text, rcRaised, s_imageWidth);
             ::SetTextColor(hdc, ::GetSysColor(COLOR_GRAYTEXT));
         }
+        else if (bGreyed)
+        {
+            // On the highlight a greyed label takes the menu's colour, unless
+            // that is the colour of a label that can be chosen (Wine's white
+            // menus): then it is grey, so it never looks available.
+            const COLORREF crSelectedText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+            ::SetTextColor(hdc, crBack != crSelectedText ? crBack : ::GetSysColor(COLOR_GRAYTEXT));
+        }
         else
         {
-            ::SetTextColor(hdc, bGreyed ? crBack : crText);
+            ::SetTextColor(hdc, crText);
         }
         DrawItemText(hdc, pData->text, rcText, s_imageWidth);
         ::SetTextColor(hdc, crOldText);

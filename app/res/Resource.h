@@ -282,3 +282,8 @@
 // Files and folders: the folder browser, the command line, damaged notes (23200-23299)
 #define IDS_FOLDER_NOT_FOUND            23200
 #define IDS_FOLDER_NOT_FULL_PATH        23201
+// The content views: inserting objects, printing notes (25600-25799)
+#define IDS_INSERT_FILE_NO_PROGRAM      25600
+#define IDS_INSERT_FILE_NOT_FOUND       25601
+#define IDS_INSERT_FILE_FAILED          25602
+#define IDS_PRINT_NOTE_FAILED           25603

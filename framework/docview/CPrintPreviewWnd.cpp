@@ -61,8 +61,10 @@ void CPrintPreviewWnd::PostNcDestroy()
     delete this;
 }
 
-CPrintPreviewWnd* CPrintPreviewWnd::Start(CView* pView, CPrintInfo* pInfo)
+CPrintPreviewWnd* CPrintPreviewWnd::Start(CView* pView, CPrintInfo* pInfo, BOOL* pbLayoutFailed)
 {
+    if (pbLayoutFailed != nullptr)
+        *pbLayoutFailed = FALSE;
     CPrintPreviewWnd* pWnd = new CPrintPreviewWnd(pView, pInfo);
     const HDC hdcPrinter = pInfo->m_pPD->m_pd.hDC;
     CWnd* pTop = pView->GetTopLevelParent();
@@ -84,8 +86,11 @@ CPrintPreviewWnd* CPrintPreviewWnd::Start(CView* pView, CPrintInfo* pInfo)
     CPrinterDC dc(hdcPrinter, nullptr);
     pView->OnBeginPrinting(&dc, pInfo);
     pWnd->m_bBegun = TRUE;
-    if (pWnd->m_hWndToolBar == nullptr || !pWnd->ShowPage(1))
+    if (pWnd->m_hWndToolBar == nullptr || pInfo->m_bError || !pWnd->ShowPage(1))
     {
+        // The view could not lay the first page out for this printer.
+        if (pbLayoutFailed != nullptr)
+            *pbLayoutFailed = pInfo->m_bError;
         pWnd->EndPreview();
         return nullptr;
     }

@@ -21,7 +21,7 @@ public:
     // Opens the preview of the view's pages; takes the print info (whose
     // print dialog holds the printer's device context). Null when the
     // preview cannot be shown: nothing stays open then.
-    static CPrintPreviewWnd* Start(CView* pView, CPrintInfo* pInfo);
+    static CPrintPreviewWnd* Start(CView* pView, CPrintInfo* pInfo, BOOL* pbLayoutFailed = nullptr);
 
     UINT GetCurrentPage() const { return m_nPage; }
     // 1 or 2: the pages shown side by side.

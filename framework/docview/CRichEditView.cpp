@@ -71,7 +71,7 @@ CRichEditView::CRichEditView()
                                      ES_MULTILINE | ES_NOHIDESEL | ES_SAVESEL | ES_SELECTIONBAR),
       m_nWordWrap(WrapToWindow), m_bSyncCharFormat(TRUE), m_bSyncParaFormat(TRUE), m_rectMargin(1800, 1440, 1800, 1440),
       m_lInitialSearchPos(0), m_bFirstSearch(TRUE), m_xRichEditOleCallback(this), m_lpRichEditOle(nullptr),
-      m_charformat(), m_paraformat(), m_bLastPageKnown(FALSE)
+      m_charformat(), m_paraformat(), m_bLastPageKnown(FALSE), m_nLayoutStuckAt(-1)
 {
     m_charformat.cbSize = sizeof(m_charformat);
     m_paraformat.cbSize = sizeof(m_paraformat);
@@ -657,26 +657,33 @@ void CRichEditView::OnInsertObject()
         return;
     if (nResult != IDOK)
     {
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
+        ReportInsertFailure(dlg, dlg.m_io.sc);
         return;
     }
 
     CWaitCursor wait;
     CRichEditCntrItem* pItem = pDoc->CreateClientItem(nullptr);
     IOleClientSite* pSite = GetClientSite();
-    BOOL bDone = pItem != nullptr && dlg.CreateItem(pItem, pSite) && SUCCEEDED(InsertItem(pItem));
+    HRESULT hr = E_OUTOFMEMORY;
+    if (pItem != nullptr)
+        hr = dlg.CreateItem(pItem, pSite) ? InsertItem(pItem) : pItem->m_scLast;
     if (pSite != nullptr)
         pSite->Release();
-    if (!bDone)
+    if (FAILED(hr))
     {
         if (pItem != nullptr)
             pItem->Delete();
-        AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
+        ReportInsertFailure(dlg, hr);
         return;
     }
     // A new object is opened for editing; a file's contents are shown as they are.
     if (dlg.GetSelectionType() == COleInsertDialog::createNewItem)
         pItem->DoVerb(OLEIVERB_SHOW, this);
+}
+
+void CRichEditView::ReportInsertFailure(const COleInsertDialog& /*dlg*/, HRESULT /*hr*/)
+{
+    AfxMessageBox(AFX_IDP_FAILED_TO_CREATE, MB_ICONEXCLAMATION);
 }
 
 // --- The control's OLE callback ---------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CFindReplaceDialog;
+class COleInsertDialog;
 class CRichEditCntrItem;
 class CRichEditDoc;
 
@@ -97,6 +98,9 @@ public:
     long MeasurePage(CDC* pDC, long nIndexStart, long nIndexStop);
     // The text's length in characters, as the control counts positions.
     long GetTextLengthPrecise() const;
+    // Where the control stopped laying text out in the last run that failed
+    // so (-1 when it did not).
+    long GetLayoutStuckAt() const { return m_nLayoutStuckAt; }
     const std::vector<long>& GetPageStarts() const { return m_aPageStart; }
 
     // --- Framework overrides and handlers ----------------------------------------------
@@ -125,6 +129,9 @@ public:
     void OnUpdateNeedFind(CCmdUI* pCmdUI);
     void OnFormatFont();
     void OnInsertObject();
+    // Says that Insert Object made nothing (hr: why; the dialog tells what
+    // was asked for).
+    virtual void ReportInsertFailure(const COleInsertDialog& dlg, HRESULT hr);
     void OnCharBold() { OnCharEffect(CFM_BOLD, CFE_BOLD); }
     void OnCharItalic() { OnCharEffect(CFM_ITALIC, CFE_ITALIC); }
     void OnCharUnderline() { OnCharEffect(CFM_UNDERLINE, CFE_UNDERLINE); }
@@ -184,6 +191,7 @@ protected:
     PARAFORMAT2 m_paraformat;
     std::vector<long> m_aPageStart;   // first character of each page laid out
     BOOL m_bLastPageKnown;
+    long m_nLayoutStuckAt;
 
     long FormatPage(CDC* pDC, long nIndexStart, long nIndexStop, BOOL bRender);
     // Records where the page after nPage starts (nNext), or that nPage is the

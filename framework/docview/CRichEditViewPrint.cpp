@@ -74,7 +74,18 @@ void CRichEditView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     m_aPageStart.assign(1, 0);
     m_bLastPageKnown = FALSE;
+    m_nLayoutStuckAt = -1;
     CCtrlView::OnBeginPrinting(pDC, pInfo);
+    // The pages are laid out once (without drawing) before anything goes to
+    // the printer, so that a control that cannot lay the text out for this
+    // printer fails the run before a document is started. The preview needs
+    // only its first page to know.
+    const UINT nLastWanted = pInfo->m_bPreview ? 1 : pInfo->GetToPage();
+    while (!m_bLastPageKnown && !pInfo->m_bError && m_aPageStart.size() <= nLastWanted)
+    {
+        const long nStart = m_aPageStart.back();
+        NextPage(pInfo, (UINT)m_aPageStart.size(), nStart, MeasurePage(pDC, nStart, -1));
+    }
 }
 
 void CRichEditView::OnPreparePrintDC(CDC* pDC, CPrintInfo* pInfo)
@@ -114,6 +125,7 @@ void CRichEditView::NextPage(CPrintInfo* pInfo, UINT nPage, long nStart, long nN
         // give blank pages, or lose the rest, and call it done.
         pInfo->m_bError = TRUE;
         pInfo->m_bContinuePrinting = FALSE;
+        m_nLayoutStuckAt = nStart;
     }
     else if (nPage == m_aPageStart.size())
         m_aPageStart.push_back(nNext);

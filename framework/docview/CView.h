@@ -49,8 +49,14 @@ public:
     // The preview window closes; by default OnEndPrinting.
     virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo);
     // The pages of the run onto a prepared printer device context: TRUE when
-    // the printer took the whole document.
+    // the printer took the whole document. A view that finds in
+    // OnBeginPrinting that it cannot lay its pages out (m_bError) starts no
+    // document on the printer.
     BOOL PrintDocument(CDC* pDC, CPrintInfo* pInfo);
+    // Says that a run (bPreview: the preview) came to nothing: bLayout when
+    // the view could not lay its pages out for the printer, else the
+    // printer refused the document or stopped.
+    virtual void ReportPrintFailure(BOOL bLayout, BOOL bPreview);
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();

@@ -68,6 +68,13 @@ BOOL CView::PrintDocument(CDC* pDC, CPrintInfo* pInfo)
 {
     const HDC hDC = pDC->GetSafeHdc();
     OnBeginPrinting(pDC, pInfo);
+    if (pInfo->m_bError)
+    {
+        // Known before the printer is asked: no job to abort (an aborted job
+        // may leave its spool file behind).
+        OnEndPrinting(pDC, pInfo);
+        return FALSE;
+    }
     CString strTitle;
     if (m_pDocument != nullptr)
         strTitle = m_pDocument->GetTitle();
@@ -135,6 +142,16 @@ void CView::RunPrint(BOOL bDirect)
     const BOOL bOk = PrintDocument(&dc, &info);
     dc.Detach();   // the print info deletes it
     if (!bOk)
+        ReportPrintFailure(info.m_bError, FALSE);
+}
+
+void CView::ReportPrintFailure(BOOL bLayout, BOOL bPreview)
+{
+    if (bLayout)
+        AfxMessageBox(AFX_IDS_PRINT_LAYOUT_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    else if (bPreview)
+        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_OK | MB_ICONEXCLAMATION);
+    else
         AfxMessageBox(AFX_IDS_PRINT_FAILED, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -151,6 +168,7 @@ void CView::OnFilePrintPreview()
         return;
     }
     // The preview window owns the print info from here on.
-    if (CPrintPreviewWnd::Start(this, pInfo) == nullptr)
-        AfxMessageBox(AFX_IDP_COMMAND_FAILURE, MB_OK | MB_ICONEXCLAMATION);
+    BOOL bLayoutFailed = FALSE;
+    if (CPrintPreviewWnd::Start(this, pInfo, &bLayoutFailed) == nullptr)
+        ReportPrintFailure(bLayoutFailed, TRUE);
 }

@@ -6,7 +6,7 @@
 IMPLEMENT_DYNAMIC(COleClientItem, CDocItem)
 
 COleClientItem::COleClientItem(COleDocument* pContainerDoc)
-    : m_lpObject(nullptr), m_lpStorage(nullptr), m_nDrawAspect(DVASPECT_CONTENT)
+    : m_lpObject(nullptr), m_lpStorage(nullptr), m_nDrawAspect(DVASPECT_CONTENT), m_scLast(S_OK)
 {
     if (pContainerDoc != nullptr)
         pContainerDoc->AddItem(this);
@@ -56,6 +56,7 @@ void COleClientItem::Attach(IOleObject* pObject, IStorage* pStorage)
 BOOL COleClientItem::CreateNewItem(REFCLSID clsid, IOleClientSite* pClientSite, DWORD dwDrawAspect)
 {
     IStorage* pStorage = nullptr;
+    m_scLast = E_OUTOFMEMORY;
     if (!CreateMemoryStorage(&pStorage))
         return FALSE;
     IOleObject* pObject = nullptr;
@@ -63,6 +64,7 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid, IOleClientSite* pClientSite, 
                                    (void**)&pObject);
     if (FAILED(hr) || pObject == nullptr)
     {
+        m_scLast = FAILED(hr) ? hr : E_UNEXPECTED;
         pStorage->Release();
         return FALSE;
     }
@@ -71,15 +73,18 @@ BOOL COleClientItem::CreateNewItem(REFCLSID clsid, IOleClientSite* pClientSite, 
     pObject->Release();
     pStorage->Release();
     m_nDrawAspect = dwDrawAspect;
+    m_scLast = S_OK;
     return TRUE;
 }
 
 BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, IOleClientSite* pClientSite, DWORD dwDrawAspect)
 {
     WCHAR szFile[MAX_PATH];
+    m_scLast = E_INVALIDARG;
     if (lpszFileName == nullptr || ::MultiByteToWideChar(CP_ACP, 0, lpszFileName, -1, szFile, MAX_PATH) == 0)
         return FALSE;
     IStorage* pStorage = nullptr;
+    m_scLast = E_OUTOFMEMORY;
     if (!CreateMemoryStorage(&pStorage))
         return FALSE;
     IOleObject* pObject = nullptr;
@@ -87,6 +92,7 @@ BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, IOleClientSite* pClient
                                            pClientSite, pStorage, (void**)&pObject);
     if (FAILED(hr) || pObject == nullptr)
     {
+        m_scLast = FAILED(hr) ? hr : E_UNEXPECTED;
         pStorage->Release();
         return FALSE;
     }
@@ -95,6 +101,7 @@ BOOL COleClientItem::CreateFromFile(LPCSTR lpszFileName, IOleClientSite* pClient
     pObject->Release();
     pStorage->Release();
     m_nDrawAspect = dwDrawAspect;
+    m_scLast = S_OK;
     return TRUE;
 }
 

@@ -49,4 +49,6 @@ public:
     IOleObject* m_lpObject;
     IStorage* m_lpStorage;
     DWORD m_nDrawAspect;
+    // Why the last creation failed (S_OK after one that worked).
+    SCODE m_scLast;
 };

@@ -21,14 +21,27 @@ INT_PTR COleInsertDialog::DoModal()
     if (nHook != -2)
         return nHook;
     m_io.hWndOwner = GetOwnerWindow();
+    // A file name the dialog writes says that a file was chosen: some
+    // systems' dialogs leave the choice flags as they were given.
+    const BOOL bFileGiven = (m_io.dwFlags & IOF_SELECTCREATEFROMFILE) != 0;
+    if (!bFileGiven)
+        m_szFileName[0] = '\0';
+    m_io.sc = S_OK;
     const UINT nResult = ::OleUIInsertObjectA(&m_io);
+    if (!bFileGiven && m_szFileName[0] != '\0' && (nResult == OLEUI_OK || nResult == OLEUI_FALSE))
+        m_io.dwFlags = (m_io.dwFlags & ~(DWORD)(IOF_SELECTCREATENEW | IOF_SELECTCREATECONTROL)) | IOF_SELECTCREATEFROMFILE;
     if (nResult == OLEUI_OK)
         return IDOK;
-    // Cancel and Escape; some systems' dialogs answer OLEUI_FALSE for them,
-    // and for OK with no object type chosen, which creates nothing either.
-    if (nResult == OLEUI_CANCEL || nResult == OLEUI_FALSE)
+    if (nResult == OLEUI_CANCEL)
+        return IDCANCEL;
+    // Some systems' dialogs answer OLEUI_FALSE for Cancel and Escape, for OK
+    // with no object type chosen (which creates nothing either), and for an
+    // OK they could not carry out: only that one leaves a failure in sc.
+    if (nResult == OLEUI_FALSE && SUCCEEDED(m_io.sc))
         return IDCANCEL;
     // Anything else is a failure the caller must tell.
+    if (SUCCEEDED(m_io.sc))
+        m_io.sc = E_FAIL;
     return IDABORT;
 }
 
@@ -50,6 +63,7 @@ BOOL COleInsertDialog::CreateItem(COleClientItem* pItem, IOleClientSite* pClient
     case insertFromFile:
         return pItem->CreateFromFile(m_szFileName, pClientSite, GetDrawAspect());
     default:
+        pItem->m_scLast = E_NOTIMPL;
         return FALSE;
     }
 }

@@ -17,7 +17,8 @@ class COleInsertDialog : public CCommonDialog
 public:
     explicit COleInsertDialog(DWORD dwFlags = IOF_SELECTCREATENEW, CWnd* pParentWnd = nullptr);
 
-    // IDOK, IDCANCEL when the user cancelled, IDABORT when the dialog failed.
+    // IDOK, IDCANCEL when the user cancelled, IDABORT when the dialog failed
+    // (m_io.sc then tells why: the dialog may have failed to carry out OK).
     virtual INT_PTR DoModal();
 
     enum Selection { createNewItem, insertFromFile, linkToFile };

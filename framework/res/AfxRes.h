@@ -171,6 +171,7 @@
 #define AFX_IDD_PREVIEW_TOOLBAR         30723
 #define AFX_IDS_PRINT_FAILED            22050
 #define AFX_IDS_NO_PRINTER              22051
+#define AFX_IDS_PRINT_LAYOUT_FAILED     25610
 #define AFX_IDS_PREVIEW_PAGE            22052
 #define AFX_IDS_PREVIEW_TITLE           22053
 #define AFX_ID_PREVIEW_PRINT            22060

@@ -28,7 +28,41 @@ INT_PTR CPrintDialog::DoModal()
     if (nHook != -2)
         return nHook;
     m_pd.hwndOwner = GetOwnerWindow();
-    return ::PrintDlgA(&m_pd) ? IDOK : IDCANCEL;
+    // Both dialogs open centred over the owner's window (some systems put
+    // the Print Setup dialog at its top left corner).
+    const DWORD dwFlags = m_pd.Flags;
+    const LPPRINTHOOKPROC pfnPrint = m_pd.lpfnPrintHook;
+    const LPSETUPHOOKPROC pfnSetup = m_pd.lpfnSetupHook;
+    if ((dwFlags & (PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK | PD_RETURNDEFAULT)) == 0)
+    {
+        m_pd.Flags |= PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK;
+        m_pd.lpfnPrintHook = &CentringHook;
+        m_pd.lpfnSetupHook = &CentringHook;
+    }
+    const BOOL bOk = ::PrintDlgA(&m_pd);
+    m_pd.Flags = (m_pd.Flags & ~(DWORD)(PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK)) |
+                 (dwFlags & (PD_ENABLEPRINTHOOK | PD_ENABLESETUPHOOK));
+    m_pd.lpfnPrintHook = pfnPrint;
+    m_pd.lpfnSetupHook = pfnSetup;
+    return bOk ? IDOK : IDCANCEL;
+}
+
+UINT_PTR CALLBACK CPrintDialog::CentringHook(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    try
+    {
+        if (uMsg == WM_INITDIALOG)
+        {
+            HWND hOwner = ::GetWindow(hDlg, GW_OWNER);
+            HWND hTop = hOwner != nullptr ? ::GetAncestor(hOwner, GA_ROOT) : nullptr;
+            CWnd::FromHandle(hDlg)->CenterWindow(hTop != nullptr ? CWnd::FromHandle(hTop) : nullptr);
+            return TRUE; // the dialog sets the focus as it would
+        }
+    }
+    catch (...)
+    {
+    }
+    return 0;
 }
 
 BOOL CPrintDialog::GetDefaults()

@@ -28,4 +28,8 @@ public:
     HDC CreatePrinterDC();
 
     PRINTDLGA m_pd;
+
+private:
+    // Centres the dialog over its owner's top-level window when it opens.
+    static UINT_PTR CALLBACK CentringHook(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 };

@@ -220,7 +220,11 @@ void CStatusBar::UpdateAllPanes()
         x += (pane.nStyle & SBPS_STRETCH) ? cxStretch : pane.cxText + cxPad;
         rights.push_back(x);
     }
-    rights.back() = -1; // the last pane runs to the edge
+    // The last pane runs to the edge. Its right edge is given as a number,
+    // not -1: some status bars work the panes' rectangles out again only
+    // when the parts change, and a bar laid out before it had its size
+    // (one pane, always -1) would keep empty rectangles.
+    rights.back() = std::max(x, (int)rect.Width());
     SendMessage(SB_SETPARTS, (WPARAM)rights.size(), (LPARAM)rights.data());
     for (int i = 0; i < GetCount(); i++)
         ShowPaneText(i);

@@ -991,6 +991,28 @@ TEST_F(FindNodesTest, AStoredPlaceIsNeverSmallerThanTheTemplateNorOnAMonitorThat
     EXPECT_EQ(CRect(100, 100, 700, 500), CFindNodesDlg::FitStoredRect(CRect(100, 100, 700, 500), CSize(400, 250)));
 }
 
+TEST_F(FindNodesTest, TheProgressBoxStandsInTheStatusBarFromTheStart)
+{
+    ASSERT_NE(nullptr, OpenFind());
+    ASSERT_NE(nullptr, m_pDlg->GetProgressBar());
+    // As opened, never resized: the box after the pane's text, within the bar.
+    auto check = [this](const char* lpszWhen) {
+        CRect rectBar, rectPane, rectBox;
+        m_pDlg->GetStatusBar().GetWindowRect(rectBar);
+        m_pDlg->GetStatusBar().GetItemRect(0, rectPane);
+        m_pDlg->GetProgressBar()->GetWindowRect(rectBox);
+        EXPECT_FALSE(rectPane.IsRectEmpty()) << lpszWhen;
+        EXPECT_GT(rectBox.Width(), rectBar.Width() / 2) << lpszWhen;
+        EXPECT_GT(rectBox.Height(), 4) << lpszWhen;
+        EXPECT_TRUE(m_pDlg->GetProgressBar()->IsWindowVisible()) << lpszWhen;
+        CRect rectInside;
+        EXPECT_TRUE(rectInside.IntersectRect(rectBar, rectBox) && rectInside == rectBox) << lpszWhen;
+    };
+    check("opened");
+    m_pDlg->SetWindowPos(nullptr, 0, 0, 520, 330, SWP_NOMOVE | SWP_NOZORDER);
+    check("resized");
+}
+
 TEST_F(FindNodesTest, TheLayoutFollowsTheWindowSizeAndStopsAt400By250)
 {
     ASSERT_NE(nullptr, OpenFind());

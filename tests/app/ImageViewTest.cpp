@@ -244,6 +244,49 @@ TEST_F(ImageViewTest, AFittedImageIsExactlyAsWideAsTheWindowAtEverySize)
                                   << narrower.front();
 }
 
+// The view's whole window (scroll bars included) as the screen shows it.
+static std::vector<DWORD> WindowPixels(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    CCanvas canvas(rc.Width(), rc.Height());
+    HDC hdcWindow = ::GetWindowDC(pWnd->m_hWnd);
+    ::BitBlt(canvas.DC()->GetSafeHdc(), 0, 0, rc.Width(), rc.Height(), hdcWindow, 0, 0, SRCCOPY);
+    ::ReleaseDC(pWnd->m_hWnd, hdcWindow);
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < rc.Height(); ++y)
+        for (int x = 0; x < rc.Width(); ++x)
+            pixels.push_back(canvas.At(x, y));
+    return pixels;
+}
+
+TEST_F(ImageViewTest, AZoomClickThatAddsScrollBarsDrawsThemAtOnce)
+{
+    app.m_settings.m_nZoomMode = 1;
+    CQlcScrollView* pView = OpenImage(SolidBmp(3000, 2000, RGB(0, 128, 0)), TRUE);
+    app.m_settings.m_nZoomMode = 0;
+    ASSERT_NE(nullptr, pView);
+    ASSERT_TRUE(pView->GetZoomMode());
+    ASSERT_EQ(0u, pView->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    pView->UpdateWindow();
+
+    const CPoint ptClick = pView->GetShownRect().CenterPoint();
+    Click(pView, WM_LBUTTONDOWN, MK_LBUTTON, ptClick.x, ptClick.y);
+    Click(pView, WM_LBUTTONUP, 0, ptClick.x, ptClick.y);
+    ASSERT_EQ(1u, pView->GetZoomLevel());
+    ASSERT_EQ((DWORD)(WS_HSCROLL | WS_VSCROLL), pView->GetStyle() & (WS_HSCROLL | WS_VSCROLL));
+    const std::vector<DWORD> afterClick = WindowPixels(pView);
+
+    // What a full repaint of the window, frame and all, shows: the same.
+    pView->RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const std::vector<DWORD> repainted = WindowPixels(pView);
+    ASSERT_EQ(repainted.size(), afterClick.size());
+    size_t nDiffering = 0;
+    for (size_t i = 0; i < repainted.size(); ++i)
+        nDiffering += repainted[i] != afterClick[i];
+    EXPECT_EQ(0u, nDiffering);
+}
+
 TEST_F(ImageViewTest, ZoomLevelsStopAtZeroAndFive)
 {
     CQlcScrollView* pView = OpenImage(SolidBmp(8, 8, RGB(1, 2, 3)), FALSE);

@@ -647,28 +647,53 @@ TEST_F(NodeClipboardTest, TheImageBarToggleNeverReachesTheTreesTaskCommand)
     EXPECT_EQ(FindItem(*pTree, "Other"), pTree->GetContextItem());
 }
 
-TEST_F(NodeClipboardTest, EditCutActsOnALabelBeingEditedAndOtherwiseIsNotTheTrees)
+TEST_F(NodeClipboardTest, TheEditCommandsActOnALabelBeingEditedAndOtherwiseAreNotTheTrees)
 {
     OpenTwo();
     CQlcTreeCtrl* pTree = TreeOf(m_pA);
+    const UINT kCommands[] = { ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_SELECT_ALL };
     // Not editing: neither enabled nor handled here.
-    EXPECT_EQ(0, QueryCommand(pTree, ID_EDIT_CUT).nEnabled);
-    AFX_CMDHANDLERINFO info = {};
-    EXPECT_FALSE(pTree->OnCmdMsg(ID_EDIT_CUT, (int)CN_COMMAND, nullptr, &info));
+    for (UINT nID : kCommands)
+    {
+        EXPECT_EQ(0, QueryCommand(pTree, nID).nEnabled) << nID;
+        AFX_CMDHANDLERINFO info = {};
+        EXPECT_FALSE(pTree->OnCmdMsg(nID, (int)CN_COMMAND, nullptr, &info)) << nID;
+    }
 
+    CChildFrame* pFrame = FrameOf(m_pA);
+    m_pMainFrame->MDIActivate(pFrame);
     pTree->SetFocus();
     pTree->SetContextItem(FindItem(*pTree, "Other"));
-    FrameOf(m_pA)->SendMessage(WM_COMMAND, ID_QLCPOPUP_RENAME);
+    pFrame->SendMessage(WM_COMMAND, ID_QLCPOPUP_RENAME);
     HWND hEdit = pTree->GetEditControl();
     ASSERT_NE(nullptr, hEdit);
-    EXPECT_EQ(1, QueryCommand(pTree, ID_EDIT_CUT).nEnabled);
+    for (UINT nID : kCommands)
+        EXPECT_EQ(1, QueryCommand(m_pMainFrame, nID).nEnabled) << nID;
+    auto text = [hEdit]() {
+        char szText[64] = {};
+        ::GetWindowTextA(hEdit, szText, sizeof(szText));
+        return std::string(szText);
+    };
+    // As the keys come: through the main window, as its accelerators.
+    auto command = [this](UINT nID) { m_pMainFrame->SendMessage(WM_COMMAND, nID); };
     ::SendMessageA(hEdit, EM_SETSEL, 0, 2);
-    pTree->SendMessage(WM_COMMAND, ID_EDIT_CUT);
-    char szText[64] = {};
-    ::GetWindowTextA(hEdit, szText, sizeof(szText));
-    EXPECT_STREQ("her", szText);
+    command(ID_EDIT_CUT);
+    EXPECT_EQ("her", text());
+    command(ID_EDIT_SELECT_ALL);
+    DWORD dwStart = 0, dwEnd = 0;
+    ::SendMessageA(hEdit, EM_GETSEL, (WPARAM)&dwStart, (LPARAM)&dwEnd);
+    EXPECT_EQ(0u, dwStart);
+    EXPECT_EQ(3u, dwEnd);
+    command(ID_EDIT_COPY);
+    ::SendMessageA(hEdit, EM_SETSEL, 3, 3);
+    command(ID_EDIT_PASTE);
+    EXPECT_EQ("herher", text());
+    command(ID_EDIT_UNDO);
+    EXPECT_EQ("her", text());
     ::SendMessageA(hEdit, WM_KEYDOWN, VK_ESCAPE, 0);
     PumpMessages();
+    EXPECT_EQ(nullptr, pTree->GetEditControl());
+    EXPECT_NE(nullptr, FindItem(*pTree, "Other"));
 }
 
 TEST_F(NodeClipboardTest, ARightClickOnAnItemOpensTheMenuForThatItem)

@@ -460,6 +460,70 @@ TEST_F(NodeTreeDragTest, TheRightDragAsksWithItsMenuAndCopyHereNeverAsks)
     EXPECT_EQ(nullptr, tree.GetDraggedItem());
 }
 
+TEST_F(NodeTreeDragTest, ARightDragThatNeverCrossesARowStillOffersTheDragMenuOverTheTree)
+{
+    CNotebookBuilder builder;
+    builder.Folder("Folder");
+    builder.Note("Note");
+    CQuillcrestDoc* pDoc = OpenBuilt(builder);
+    ASSERT_NE(nullptr, pDoc);
+    CQlcTreeCtrl& tree = *TreeOf(pDoc);
+    const std::string before = DescribeTree(tree);
+    HTREEITEM hNote = FindItem(tree, "Note");
+    CRect rcRow, rcClient;
+    tree.GetItemRect(hNote, &rcRow, TRUE);
+    tree.GetClientRect(&rcClient);
+    const CPoint ptRow = rcRow.CenterPoint();
+    ASSERT_GT(rcClient.bottom - rcRow.bottom, 100);
+    s_dragMenu.nAnswer = ID_QLCDRAG_COPYHERE;
+
+    // Straight down from the last row in steps of 25 pixels: the control
+    // reports the drag with the mouse already below the row, and no move
+    // changes the target (there is none below the rows).
+    for (BOOL bMoveAfterStart : { TRUE, FALSE })
+    {
+        s_nBeeps = 0;
+        s_dragMenu.nShown = 0;
+        const CPoint ptFirst(ptRow.x, rcRow.bottom + 25);
+        s_ptCursor = ToScreen(tree, ptFirst);
+        tree.PostMessage(WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(ptFirst.x, ptFirst.y));
+        tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(ptRow.x, ptRow.y));
+        ASSERT_TRUE(tree.IsDragging()) << bMoveAfterStart;
+        CPoint ptLast = ptFirst;
+        if (bMoveAfterStart)
+        {
+            for (int y = ptFirst.y + 25; y < rcClient.bottom - 5; y += 25)
+            {
+                ptLast = CPoint(ptRow.x, y);
+                MoveTo(tree, ptLast, TRUE);
+                EXPECT_EQ(nullptr, tree.GetDropHilightItem());
+            }
+        }
+        CMenuWatch watch;
+        Release(tree, ptLast, TRUE);
+        EXPECT_EQ(1, s_dragMenu.nShown) << bMoveAfterStart;
+        EXPECT_EQ(0, watch.nSeen) << bMoveAfterStart;
+        EXPECT_EQ(0, s_nBeeps) << bMoveAfterStart;
+        // Copy Here finds nowhere to go.
+        EXPECT_EQ(before, DescribeTree(tree)) << bMoveAfterStart;
+        EXPECT_FALSE(tree.IsDragging());
+        EXPECT_FALSE(tree.IsRightDragPending());
+        EXPECT_EQ(nullptr, tree.GetDraggedItem());
+    }
+
+    // A left drag the same way finds no target: a beep, nothing moves.
+    s_nBeeps = 0;
+    const CPoint ptBelow(ptRow.x, rcRow.bottom + 25);
+    s_ptCursor = ToScreen(tree, ptBelow);
+    tree.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(ptBelow.x, ptBelow.y));
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ptRow.x, ptRow.y));
+    ASSERT_TRUE(tree.IsDragging());
+    MoveTo(tree, CPoint(ptRow.x, ptBelow.y + 25), FALSE);
+    Release(tree, CPoint(ptRow.x, ptBelow.y + 25), FALSE);
+    EXPECT_EQ(1, s_nBeeps);
+    EXPECT_EQ(before, DescribeTree(tree));
+}
+
 TEST_F(NodeTreeDragTest, ARightDragLetGoOffTheTreeBeepsAndOpensTheContextMenuThere)
 {
     CNotebookBuilder builder;
@@ -656,6 +720,30 @@ TEST_F(NodeTreeDragTest, EscapeOrAMoveWithoutButtonsCancelsAndReleasesEverything
     EXPECT_FALSE(tree.IsDragging());
     EXPECT_FALSE(::KillTimer(tree.m_hWnd, CQlcTreeCtrl::kDragTimerId));
     ::ReleaseCapture();
+    EXPECT_EQ(before, DescribeTree(tree));
+
+    // A right drag begun by the tree's own moves (a second press soon after
+    // the first is a double-click, which the control follows no further)
+    // stays cancelled while the button is still down: the moves after
+    // Escape start nothing.
+    const CPoint ptNote = Centre(tree, FindItem(tree, "Note"));
+    s_ptCursor = ToScreen(tree, ptNote);
+    tree.SendMessage(WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(ptNote.x, ptNote.y));
+    PumpMessages();
+    MoveTo(tree, ptNote, TRUE);
+    MoveTo(tree, CPoint(ptNote.x + 10, ptNote.y + 10), TRUE);
+    ASSERT_TRUE(tree.IsDragging());
+    EXPECT_TRUE(tree.IsRightDragPending());
+    tree.SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_FALSE(tree.IsDragging());
+    PumpMessages();
+    MoveTo(tree, CPoint(ptNote.x + 20, ptNote.y + 20), TRUE);
+    MoveTo(tree, CPoint(ptNote.x + 30, ptNote.y + 30), TRUE);
+    EXPECT_FALSE(tree.IsDragging());
+    EXPECT_NE(tree.m_hWnd, ::GetCapture());
+    CMenuWatch watch;
+    Release(tree, CPoint(ptNote.x + 30, ptNote.y + 30), TRUE);
+    EXPECT_EQ(0, s_dragMenu.nShown);
     EXPECT_EQ(before, DescribeTree(tree));
 }
 

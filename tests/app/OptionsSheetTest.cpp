@@ -18,7 +18,9 @@
 #include "app/res/Resource.h"
 
 #include "framework/ui/CFontDialog.h"
+#include "widgets/CHyperLink.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -447,6 +449,75 @@ TEST_F(OptionsSheetTest, WithoutDictionariesTheListIsEmptyAndTheLinkIsUnderlined
     EXPECT_EQ(0u, link.find("http://"));
     EXPECT_TRUE(bUnderlined);
     EXPECT_STREQ("English", app.m_settings.m_strSpellLang);
+}
+
+TEST_F(OptionsSheetTest, TheLinkIsUnderlinedUnderItsTextOnly)
+{
+    int xTextEnd = -1, xUnderlineEnd = -1, cxWindow = 0, cxMeasured = 0;
+    CSheetScripts scripts;
+    scripts.sheet = [&](CPropertySheet* pSheet) {
+        COptionsSheet* pOptions = DYNAMIC_DOWNCAST(COptionsSheet, pSheet);
+        CHyperLink& link = pOptions->m_pageSpelling.m_wndLink;
+        // As the user sees it once the sheet is up and the page turned to.
+        pSheet->ShowWindow(SW_SHOW);
+        pSheet->SetActivePage(&pOptions->m_pageSpelling);
+        pSheet->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        // The link's pixels as drawn on its page: the lowest row that is not
+        // the page's colour is the underline; the rows above hold the text.
+        CRect rc;
+        link.GetClientRect(&rc);
+        cxWindow = rc.Width();
+        {
+            CString strText;
+            link.GetWindowText(strText);
+            HDC hdc = ::GetDC(link.m_hWnd);
+            HGDIOBJ hOldFont = ::SelectObject(hdc, (HFONT)link.SendMessage(WM_GETFONT));
+            SIZE size = {};
+            ::GetTextExtentPoint32A(hdc, strText, strText.GetLength(), &size);
+            cxMeasured = size.cx;
+            ::SelectObject(hdc, hOldFont);
+            ::ReleaseDC(link.m_hWnd, hdc);
+        }
+        const int cxShot = rc.Width() + 40;
+        HWND hPage = pOptions->m_pageSpelling.m_hWnd;
+        CRect rcOnPage = rc;
+        ::MapWindowPoints(link.m_hWnd, hPage, (LPPOINT)&rcOnPage, 2);
+        HDC hdcPage = ::GetDC(hPage);
+        HDC hdcMem = ::CreateCompatibleDC(hdcPage);
+        HBITMAP hbm = ::CreateCompatibleBitmap(hdcPage, cxShot, rc.Height());
+        HGDIOBJ hOld = ::SelectObject(hdcMem, hbm);
+        ::BitBlt(hdcMem, 0, 0, cxShot, rc.Height(), hdcPage, rcOnPage.left, rcOnPage.top, SRCCOPY);
+        const COLORREF crPage = ::GetPixel(hdcMem, cxShot - 1, 0);
+        int yUnderline = -1;
+        for (int y = 0; y < rc.Height(); y++)
+            for (int x = 0; x < cxShot; x++)
+                if (::GetPixel(hdcMem, x, y) != crPage)
+                    yUnderline = y;
+        for (int y = 0; y <= yUnderline; y++)
+            for (int x = 0; x < cxShot; x++)
+                if (::GetPixel(hdcMem, x, y) != crPage)
+                {
+                    if (y == yUnderline)
+                        xUnderlineEnd = std::max(xUnderlineEnd, x);
+                    else if (y < yUnderline - 1)
+                        xTextEnd = std::max(xTextEnd, x);
+                }
+        ::SelectObject(hdcMem, hOld);
+        ::DeleteObject(hbm);
+        ::DeleteDC(hdcMem);
+        ::ReleaseDC(hPage, hdcPage);
+        ClickButton(pSheet, IDCANCEL);
+    };
+    COptionsSheet sheet("Options", m_pMainFrame);
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+    // The whole text on one line (not wrapped by a narrower window).
+    ASSERT_GT(cxMeasured, 100);
+    EXPECT_GT(xTextEnd, cxMeasured * 9 / 10) << "measured " << cxMeasured;
+    // The line under the link ends with its text (a pixel or two of the
+    // last glyph's edge), and so does the window that takes the clicks.
+    EXPECT_GE(xUnderlineEnd, xTextEnd - 2);
+    EXPECT_LE(xUnderlineEnd, xTextEnd + 2) << "the text ends at " << xTextEnd;
+    EXPECT_LE(cxWindow, xTextEnd + 3) << "the text ends at " << xTextEnd;
 }
 
 TEST_F(OptionsSheetTest, ToolsOptionsTellsEveryNoteViewOnOkAndNoneOnCancel)

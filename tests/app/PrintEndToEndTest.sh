@@ -2,7 +2,12 @@
 # Printing a picture in the real program to a real printer: a PDF printer
 # (a CUPS daemon of the test's own with cups-pdf, scripts/pdf-printer.sh),
 # which wine finds as its default printer. On a copy of the sample notebook
-# the keyboard opens the picture, File > Print Preview shows it (photographed:
+# the keyboard first opens a note: wine's rich-edit control lays no text out
+# for a printer, so File > Print Preview and File > Print (OK in its dialog)
+# must each say that the note could not be printed, not blame the printer,
+# the log must say why, and no job may reach the printer (no spool file left
+# in the prefix, no PDF); Print Setup and Print open centred over the main
+# window. Then the keyboard opens the picture, File > Print Preview shows it (photographed:
 # the picture must be on the preview's page), Print... in the preview and OK
 # in the Print dialog send it to the printer. The PDF that cups-pdf writes
 # must hold one page with the sample's 320 x 200 picture in the middle of
@@ -62,6 +67,56 @@ fresh_settings
 start_program "..\\$NAME.qlc"
 wait_tree
 
+# The dialogs open centred over the main window.
+expect_centred() {
+  local what=$1 dx dy
+  shift
+  locate "the main window" "$MAIN"
+  local mx=$X my=$Y
+  locate "$what" "$@"
+  dx=$((X - mx)) dy=$((Y - my))
+  [ ${dx#-} -le 3 ] && [ ${dy#-} -le 3 ] ||
+    fail "$what is not centred over the main window: its middle is at $X,$Y, the window's at $mx,$my"
+}
+SETUP_DIALOG='class=#32770,title=Print Setup'
+xdotool key alt+f
+wait_window "the File menu" "$MENU"
+xdotool key u
+wait_window "the Print Setup dialog" "$SETUP_DIALOG"
+expect_centred "the Print Setup dialog" "$SETUP_DIALOG"
+xdotool key Escape
+wait_gone "the Print Setup dialog" "$SETUP_DIALOG"
+wait_tree
+
+# The last note, "Welcome to Quillcrest": preview and print fail as told.
+MSGBOX='class=#32770,title=Varlo Quillcrest'
+SPOOL=$PREFIX/drive_c/windows/system32/spool/printers
+spool_files() { ls "$SPOOL" 2>/dev/null | sort; }
+SPOOL_BEFORE=$(spool_files)
+xdotool key --delay 150 End Return
+wait_window "the note open" "$MAIN" "title=$NAME.qlc - Welcome*"
+note_not_printed() {
+  local what=$1
+  wait_text "the message after $what" 'The note could not be printed*' "$MSGBOX" 'class=Static,id=65535'
+  xdotool key Return
+  wait_gone "the message after $what" "$MSGBOX"
+}
+xdotool key alt+f
+wait_window "the File menu" "$MENU"
+xdotool key v
+note_not_printed "File > Print Preview of the note"
+probe gone "$PREVIEW" >/dev/null 2>&1 || fail "a preview opened for a note that cannot be laid out"
+xdotool key ctrl+p
+wait_window "the Print dialog (Ctrl+P on the note)" "$PRINT_DIALOG"
+wait_state "the Print dialog in front" '*foreground*' "$PRINT_DIALOG"
+expect_centred "the Print dialog" "$PRINT_DIALOG"
+xdotool key Return
+note_not_printed "File > Print of the note"
+[ "$(spool_files)" = "$SPOOL_BEFORE" ] ||
+  fail "printing the note left a spool file in the prefix: $(comm -13 <(echo "$SPOOL_BEFORE") <(spool_files) | tr '\n' ' ')"
+ls "$PDF_DIR/$NAME"*.pdf >/dev/null 2>&1 && fail "printing the note sent a job to the printer"
+wait_tree
+
 # The picture, two items above the last two notes.
 xdotool key --delay 150 End Up Up Return
 wait_window "the picture's node open" "$MAIN" "title=$NAME.qlc - Garden sketch"
@@ -93,6 +148,10 @@ pdf_written() {
 wait_for "a whole PDF of $NAME in $PDF_DIR (the printer's log: $PRINTER_DIR/log/error_log)" pdf_written
 cp "$PDF" "$ARTIFACTS/printed-picture.pdf"
 end_program
+grep -q 'The note could not be printed: the rich-text control laid out none of its text' "$WORK/program/Logs/"*.log ||
+  fail "the log does not say why the note could not be printed"
+grep -q 'The note could not be previewed: the rich-text control laid out none of its text' "$WORK/program/Logs/"*.log ||
+  fail "the log does not say why the note could not be previewed"
 
 PAGES=$(pdfinfo "$PDF" | awk '/^Pages:/ { print $2 }')
 [ "$PAGES" = 1 ] || fail "the PDF has $PAGES pages, not 1"

@@ -16,6 +16,8 @@
 #include "framework/ui/CFindReplaceDialog.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -1006,6 +1008,77 @@ TEST_F(RichTextViewTest, InsertObjectThatMakesNothingSaysSo)
     const std::vector<std::string> messages = TakeMessages();
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(0u, messages[0].find("The object could not be created.")) << messages[0];
+    EXPECT_EQ(before, StreamOutRtf(Ctrl()));
+    EXPECT_FALSE(Ctrl().GetModify());
+}
+
+// Edit > Insert New Object..., "Create From File" clicked, the path typed
+// into its box and OK clicked.
+static void InsertFromFile(CWnd* pMainFrame, const std::string& strPath, BOOL* pbDone)
+{
+    CWindowScript fromFile("Insert Object", [&](HWND hDialog) {
+        HWND hRadio = nullptr, hEdit = nullptr;
+        for (HWND h = ::GetWindow(hDialog, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        {
+            char szClass[32] = "", szText[64] = "";
+            ::GetClassNameA(h, szClass, sizeof(szClass));
+            ::GetWindowTextA(h, szText, sizeof(szText));
+            std::string strText;
+            for (const char* p = szText; *p != '\0'; ++p)
+                if (*p != '&')
+                    strText += (char)tolower((unsigned char)*p);
+            if (lstrcmpiA(szClass, "Button") == 0 && strText == "create from file")
+                hRadio = h;
+            else if (lstrcmpiA(szClass, "Edit") == 0 && hEdit == nullptr)
+                hEdit = h;
+        }
+        if (hRadio == nullptr || hEdit == nullptr)
+        {
+            ::PostMessageA(hDialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        ::SendMessageA(hRadio, BM_CLICK, 0, 0);
+        ::SendMessageA(hEdit, WM_SETTEXT, 0, (LPARAM)strPath.c_str());
+        *pbDone = TRUE;
+        ::PostMessageA(hDialog, WM_COMMAND, IDOK, (LPARAM)::GetDlgItem(hDialog, IDOK));
+    });
+    ChooseMenuItem(pMainFrame, ID_OLE_INSERT_NEW);
+    EXPECT_TRUE(fromFile.HasRun());
+    EXPECT_FALSE(fromFile.TimedOut());
+}
+
+TEST_F(RichTextViewTest, InsertingAFileThatCannotBeEmbeddedSaysSoAndWhy)
+{
+    ASSERT_NE(nullptr, OpenWithNote(kNoteRtf));
+    CUserInput::Click(m_pView->m_hWnd, CharPoint(Ctrl(), 0));
+    const std::string before = StreamOutRtf(Ctrl());
+    // A file of a kind no program on the system takes in.
+    const std::string strFile = std::string(m_szDir) + "\\report.qlcunknown";
+    {
+        FILE* f = fopen(strFile.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        fputs("some bytes", f);
+        fclose(f);
+    }
+    BOOL bTyped = FALSE;
+    InsertFromFile(m_pMainFrame, strFile, &bTyped);
+    ASSERT_TRUE(bTyped) << "the dialog offers no file to insert";
+    std::vector<std::string> messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    // Either the dialog found no program for it, or the program failed:
+    // never silence.
+    EXPECT_EQ(0u, messages[0].find("The file could not be inserted:\n" + strFile + "\n\n")) << messages[0];
+    EXPECT_EQ(before, StreamOutRtf(Ctrl()));
+    EXPECT_FALSE(Ctrl().GetModify());
+
+    // A file that is not there.
+    const std::string strMissing = std::string(m_szDir) + "\\gone.bmp";
+    bTyped = FALSE;
+    InsertFromFile(m_pMainFrame, strMissing, &bTyped);
+    ASSERT_TRUE(bTyped);
+    messages = TakeMessages();
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ("The file could not be inserted:\n" + strMissing + "\n\nThere is no such file.", messages[0]);
     EXPECT_EQ(before, StreamOutRtf(Ctrl()));
     EXPECT_FALSE(Ctrl().GetModify());
 }

@@ -256,6 +256,23 @@ TEST(GlyphMenuDrawTest, ClassicItemsPaintTheirHighlightPictureCheckAndGreyedStat
         CMemoryCanvas canvas(kWidth, h, kSentinel);
         f.Draw(canvas, 1, ODS_GRAYED | ODS_SELECTED, h);
         EXPECT_EQ(Sys(COLOR_HIGHLIGHT), canvas.Pixel(kWidth - 2, h / 2));
+        // Its label shows on the highlight, but never in the colour of a
+        // label that can be chosen.
+        CMemoryCanvas enabled(kWidth, h, kSentinel);
+        f.Draw(enabled, 1, ODS_SELECTED, h);
+        int nChosenColour = 0, nGreyedLabel = 0, nGreyedInChosenColour = 0;
+        for (int x = 25; x < 60; x++)
+        {
+            for (int y = 0; y < h; y++)
+            {
+                nChosenColour += enabled.Pixel(x, y) == Sys(COLOR_HIGHLIGHTTEXT);
+                nGreyedLabel += canvas.Pixel(x, y) != Sys(COLOR_HIGHLIGHT);
+                nGreyedInChosenColour += canvas.Pixel(x, y) == Sys(COLOR_HIGHLIGHTTEXT);
+            }
+        }
+        EXPECT_GT(nChosenColour, 0);
+        EXPECT_GT(nGreyedLabel, 0);
+        EXPECT_EQ(0, nGreyedInChosenColour);
         GlyphMenu::s_classicSelectDisabled = FALSE;
         f.Draw(canvas, 1, ODS_GRAYED | ODS_SELECTED, h);
         GlyphMenu::s_classicSelectDisabled = TRUE;

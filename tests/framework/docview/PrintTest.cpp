@@ -316,22 +316,46 @@ TEST(PrintTest, AControlThatLaysNothingOutIsAFailureNotABlankPrint)
     ASSERT_NE(nullptr, f.pView);
     f.pLayout->bStuck = TRUE;
     CDisplayPrinter printer;
-    ExpectPreviewFails(f, "Command failed.");
+    ExpectPreviewFails(f, "The document could not be printed: its pages could not be laid out for the printer.");
 
-    // Straight through the page loop with a device that takes documents is
-    // not possible here; the loop's verdict on the first page is.
+    // A run knows it before its first page, so nothing goes to the printer.
     CPrintInfo info;
     const HDC hdcPrinter = ::CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     CDC dc;
     dc.Attach(hdcPrinter);
     f.pView->OnBeginPrinting(&dc, &info);
-    info.m_nCurPage = 1;
-    f.pView->OnPreparePrintDC(&dc, &info);
-    EXPECT_TRUE(info.m_bContinuePrinting);
-    f.pView->OnPrint(&dc, &info);
     EXPECT_TRUE(info.m_bError);
+    EXPECT_EQ(0, f.pView->GetLayoutStuckAt());
+    info.m_nCurPage = 1;
+    info.m_bContinuePrinting = TRUE;
+    f.pView->OnPreparePrintDC(&dc, &info);
     EXPECT_FALSE(info.m_bContinuePrinting);
     f.pView->OnEndPrinting(&dc, &info);
+
+    // Stuck on a later page: that page's start.
+    f.pLayout->bStuck = FALSE;
+    CPrintInfo whole;
+    f.pView->OnBeginPrinting(&dc, &whole);
+    EXPECT_FALSE(whole.m_bError);
+    EXPECT_EQ(-1, f.pView->GetLayoutStuckAt());
+    ASSERT_GE(f.pView->GetPageStarts().size(), 2u);
+    const long nSecond = f.pView->GetPageStarts()[1];
+    f.pView->OnEndPrinting(&dc, &whole);
+    f.pLayout->nStuckFrom = nSecond;
+    CPrintInfo later;
+    f.pView->OnBeginPrinting(&dc, &later);
+    EXPECT_TRUE(later.m_bError);
+    EXPECT_EQ(nSecond, f.pView->GetLayoutStuckAt());
+    f.pView->OnEndPrinting(&dc, &later);
     dc.Detach();
     ::DeleteDC(hdcPrinter);
+
+    // Print says it, not the printer's fault.
+    f.pLayout->nStuckFrom = -1;
+    f.pLayout->bStuck = TRUE;
+    CRecordingPrompts prompts;
+    ::SendMessageA(f.pView->m_hWnd, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_EQ(0u, prompts.boxes[0].text.find("The document could not be printed: its pages could not be laid out"))
+        << prompts.boxes[0].text;
 }

@@ -58,7 +58,7 @@ LRESULT CFormatRangeStandIn::FormatRange(BOOL bRender, const FORMATRANGE* pfr)
     ::CallWindowProcA(m_pfnOld, m_hWnd, EM_GETTEXTEX, (WPARAM)&gt, (LPARAM)&strText[0]);
     strText.resize(nLength);
     long nPos = pfr->chrg.cpMin;
-    if (bStuck || nPos >= nLength)
+    if (bStuck || (nStuckFrom >= 0 && nPos >= nStuckFrom) || nPos >= nLength)
         return nPos;
     const int nLines = (pfr->rc.bottom - pfr->rc.top) / kLineTwips;
     const int nLogX = ::GetDeviceCaps(pfr->hdc, LOGPIXELSX);

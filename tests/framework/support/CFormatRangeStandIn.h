@@ -24,6 +24,7 @@ public:
     RECT rcPageLast = {};
     HDC hdcTargetLast = nullptr;
     BOOL bStuck = FALSE;     // lay nothing out, as a failing control would
+    long nStuckFrom = -1;    // the same from this character on (-1: never)
 
 private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
