@@ -224,22 +224,23 @@ keyboard_round_trip
 wait_state "the floating Help Bar in front after the Load Failed box" '* front*' "${FLOATING_HELP[@]}"
 echo "$TAG: the floating Help Bar stayed in front after the tray and a box; Ctrl+O works after the box"
 
-# 6. The tray icon's menu by the keyboard, once the screen's keyboard has
-# left the desktop's own window for the program.
-keyboard_off_desktop() {
-  [ "$(xdotool getwindowfocus 2>/dev/null)" != "$WIN" ]
-}
+# 6. The tray icon's menu by the keyboard, once the program's invisible
+# window that holds the keyboard for the menu is the foreground window (the
+# keys go there; a key sent before went to the desktop).
+TRAY_KEYS='class=Afx:*:0:0*:0*:0*'
 xdotool key --delay 200 alt+f t
 wait_gone "the main window (sent to the tray)" "$MAIN"
 locate_row "the tray icon" 'Varlo Quillcrest*' --hidden 'class=tooltips_class32'
 xdotool mousemove --window "$WIN" "$X" "$Y" click 3
 wait_window "the tray icon's menu" "$MENU"
-wait_for "the keyboard with the program while its tray menu is up" keyboard_off_desktop
+wait_state "the keyboard with the program while its tray menu is up" '*foreground*' "$TRAY_KEYS"
 xdotool key Escape
 wait_gone "the tray icon's menu (Escape)" "$MENU"
+# The last menu's window must be gone, or the wait below could see it.
+wait_gone "the tray menu's keyboard window" "$TRAY_KEYS"
 xdotool click 3
 wait_window "the tray icon's menu" "$MENU"
-wait_for "the keyboard with the program while its tray menu is up" keyboard_off_desktop
+wait_state "the keyboard with the program while its tray menu is up" '*foreground*' "$TRAY_KEYS"
 xdotool key r
 wait_state "the main window restored with R in the tray icon's menu" '*foreground*' "$MAIN"
 echo "$TAG: the tray icon's menu took Escape and R"
