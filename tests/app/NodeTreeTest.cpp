@@ -439,7 +439,8 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     // The damaged note still holds its bytes; the edit is there too.
     const std::string saved = ReadFileBytes(strPath);
     EXPECT_EQ(0u, StoredBytes(saved, "Lost").find(payload));
-    EXPECT_NE(std::string::npos, ReadPayload(pDoc, NodeIdByName(pDoc, "Intact")).find("more Hello tree"));
+    const std::string intact = ReadPayload(pDoc, NodeIdByName(pDoc, "Intact"));
+    EXPECT_NE(std::string::npos, intact.find("more Hello tree")) << intact;
 }
 
 TEST_F(NodeTreeTest, NodesWhoseParentsNeverReachTheTopAreShownThere)
@@ -533,7 +534,8 @@ TEST_F(NodeTreeTest, ANoteNestedDeeperThanTheEditorTakesIsNeverShownAndASaveKeep
     // The deep note keeps its stored bytes and its text; the edit is there too.
     EXPECT_EQ(payload, StoredBytes(ReadFileBytes(strPath), "Deep"));
     EXPECT_EQ(deep, ReadPayload(pDoc, NodeIdByName(pDoc, "Deep")));
-    EXPECT_NE(std::string::npos, ReadPayload(pDoc, NodeIdByName(pDoc, "Intact")).find("more Hello tree"));
+    const std::string intact = ReadPayload(pDoc, NodeIdByName(pDoc, "Intact"));
+    EXPECT_NE(std::string::npos, intact.find("more Hello tree")) << intact;
 }
 
 TEST_F(NodeTreeTest, AnEncryptedNodeAsksForItsPasswordEachVisit)

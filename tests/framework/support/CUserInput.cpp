@@ -1,5 +1,7 @@
 #include "CUserInput.h"
 
+#include <stdlib.h>
+
 #include "framework/docview/CWinApp.h"
 
 namespace {
@@ -121,6 +123,26 @@ void CUserInput::Click(HWND hWnd, POINT ptClient, BOOL bDouble)
         return;
     POINT ptScreen = ptClient;
     ::ClientToScreen(hWnd, &ptScreen);
+    // Two clicks at one place within the double-click time are a double
+    // click to a person, and to controls that count clicks themselves by
+    // the point in the window (wine's rich edit does, and a view opened in
+    // a closed one's memory takes the closed one's last click for its own):
+    // a single click waits as a person's would.
+    static DWORD s_dwLastClick = 0;
+    static POINT s_ptLastScreen = { -10000, -10000 };
+    static POINT s_ptLastClient = { -10000, -10000 };
+    auto closeTo = [](POINT a, POINT b) {
+        return abs(a.x - b.x) <= ::GetSystemMetrics(SM_CXDOUBLECLK) &&
+            abs(a.y - b.y) <= ::GetSystemMetrics(SM_CYDOUBLECLK);
+    };
+    if (!bDouble && (closeTo(ptScreen, s_ptLastScreen) || closeTo(ptClient, s_ptLastClient)))
+    {
+        while (::GetTickCount() - s_dwLastClick <= ::GetDoubleClickTime())
+        {
+            ::Sleep(10);
+            Pump();
+        }
+    }
     ::SetCursorPos(ptScreen.x, ptScreen.y);
     const LPARAM lPoint = MAKELPARAM(ptClient.x, ptClient.y);
     // A control that follows the press in a loop of its own finds the
@@ -132,5 +154,8 @@ void CUserInput::Click(HWND hWnd, POINT ptClient, BOOL bDouble)
         ::PostMessageA(hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, lPoint);
         ::PostMessageA(hWnd, WM_LBUTTONUP, 0, lPoint);
     }
+    s_dwLastClick = ::GetTickCount();
+    s_ptLastScreen = ptScreen;
+    s_ptLastClient = ptClient;
     Pump();
 }
