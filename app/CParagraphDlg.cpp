@@ -61,6 +61,13 @@ BOOL CParagraphDlg::OnInitDialog()
         strAlignment.LoadString(nID);
         SendDlgItemMessage(IDC_PARA_ALIGNMENT, CB_ADDSTRING, 0, (LPARAM)(LPCSTR)strAlignment);
     }
+    // Rows exactly as high as the text (wine's) put the last row's
+    // descenders ("Justify") on the list's border: a little room around them.
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof(info);
+    const LRESULT nRow = SendDlgItemMessage(IDC_PARA_ALIGNMENT, CB_GETITEMHEIGHT, 0);
+    if (nRow > 0 && nRow != CB_ERR && ::GetComboBoxInfo(::GetDlgItem(m_hWnd, IDC_PARA_ALIGNMENT), &info))
+        ::SendMessageA(info.hwndList, LB_SETITEMHEIGHT, 0, nRow + 4);
     const BOOL bResult = CDialog::OnInitDialog();
     if (!::IsRectEmpty(&m_rcKeepClear))
         MoveClearOf(m_rcKeepClear);

@@ -106,6 +106,22 @@ probe_wait() {
   fail "waited ${DEADLINE} s for $what: $(tr -d '\r' <"$WORK/probe.err")"
 }
 
+# Presses keys until the probe command that follows succeeds (a menu shown,
+# a menu gone). Under wine the X keyboard focus can rest for a moment on a
+# window that has just gone (a menu, a window sent to the tray), and keys
+# sent then reach no program: they are pressed again. Only for keys that do
+# no harm when they arrive twice.
+press_until() {
+  local what=$1 keys=$2 end=$((SECONDS + DEADLINE))
+  shift 2
+  while :; do
+    xdotool key $keys
+    probe "$@" --wait 5 >/dev/null 2>&1 && return 0
+    [ $SECONDS -lt $end ] || fail "waited ${DEADLINE} s for $what (pressing $keys)"
+    echo "$TAG: no $what after $keys; pressing again"
+  done
+}
+
 wait_window() {
   local what=$1
   shift

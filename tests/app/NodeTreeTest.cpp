@@ -431,6 +431,9 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     // Another note is edited and the notebook saved.
     CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
     ASSERT_NE(nullptr, pView);
+    // At the start, whatever wine's control made of the click (it counts
+    // clicks across its windows and may select a word).
+    CUserInput::Key(VK_HOME, CUserInput::ctrl);
     CUserInput::Type("more ");
     pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
     EXPECT_TRUE(TakeMessages().empty());
@@ -526,6 +529,9 @@ TEST_F(NodeTreeTest, ANoteNestedDeeperThanTheEditorTakesIsNeverShownAndASaveKeep
     // Another note is edited and the notebook saved.
     CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
     ASSERT_NE(nullptr, pView);
+    // At the start, whatever wine's control made of the click (it counts
+    // clicks across its windows and may select a word).
+    CUserInput::Key(VK_HOME, CUserInput::ctrl);
     CUserInput::Type("more ");
     pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
     EXPECT_TRUE(TakeMessages().empty());

@@ -467,6 +467,70 @@ TEST_F(RichTextViewTest, ParagraphDialogWorksInPointsAndRefusesMoreThanSixInches
     EXPECT_EQ(PFA_RIGHT, pf.wAlignment);
 }
 
+TEST_F(RichTextViewTest, ParagraphDialogShowsItsWholeAlignmentListAndLabel)
+{
+    ASSERT_NE(nullptr, OpenWithNote(kNoteRtf));
+    int nItems = 0, nShownRows = 0, cxWidest = 0, cxList = 0, cxLabel = 0, cxLabelRoom = 0, cyItem = 0, cyText = 0;
+    CScriptedDialogs dialogs([&](CWnd* pDialog) {
+        HWND hCombo = ::GetDlgItem(pDialog->m_hWnd, IDC_PARA_ALIGNMENT);
+        // Dropped down as a click on it drops it.
+        ::SendMessageA(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info = {};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(::GetComboBoxInfo(hCombo, &info));
+        RECT rcList = {};
+        ::GetClientRect(info.hwndList, &rcList);
+        nItems = (int)::SendMessageA(hCombo, CB_GETCOUNT, 0, 0);
+        cyItem = (int)::SendMessageA(hCombo, CB_GETITEMHEIGHT, 0, 0);
+        nShownRows = cyItem > 0 ? (rcList.bottom - rcList.top) / cyItem : 0;
+        cxList = rcList.right - rcList.left;
+        // What the texts need, in the dialog's font.
+        HDC hdc = ::GetDC(hCombo);
+        HGDIOBJ hOld = ::SelectObject(hdc, (HGDIOBJ)::SendMessageA(hCombo, WM_GETFONT, 0, 0));
+        TEXTMETRICA tm = {};
+        ::GetTextMetricsA(hdc, &tm);
+        cyText = tm.tmHeight;
+        for (int i = 0; i < nItems; ++i)
+        {
+            char sz[64] = "";
+            ::SendMessageA(hCombo, CB_GETLBTEXT, i, (LPARAM)sz);
+            SIZE size = {};
+            ::GetTextExtentPoint32A(hdc, sz, (int)strlen(sz), &size);
+            cxWidest = std::max(cxWidest, (int)size.cx);
+        }
+        // The label before the list: its text without the '&'.
+        for (HWND hChild = ::GetWindow(pDialog->m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+        {
+            char sz[64] = "";
+            ::GetWindowTextA(hChild, sz, sizeof(sz));
+            if (strcmp(sz, "&Alignment:") != 0)
+                continue;
+            SIZE size = {};
+            ::GetTextExtentPoint32A(hdc, "Alignment:", 10, &size);
+            cxLabel = size.cx;
+            RECT rc = {};
+            ::GetClientRect(hChild, &rc);
+            cxLabelRoom = rc.right - rc.left;
+        }
+        ::SelectObject(hdc, hOld);
+        ::ReleaseDC(hCombo, hdc);
+        ::SendMessageA(hCombo, CB_SHOWDROPDOWN, FALSE, 0);
+        ClickButton(pDialog, IDCANCEL);
+    });
+    Command(ID_FORMAT_PARAGRAPH);
+    ASSERT_EQ(1, dialogs.nDialogs);
+    EXPECT_EQ(4, nItems);
+    // Every alignment shows when the list drops, none cut off or scrolled,
+    // and the rows leave room around the text: the last row's descenders
+    // do not sit on the list's border.
+    EXPECT_GE(nShownRows, nItems);
+    EXPECT_GT(cyText, 0);
+    EXPECT_GE(cyItem, cyText + 2);
+    EXPECT_GE(cxList, cxWidest);
+    EXPECT_GT(cxLabel, 0);
+    EXPECT_GE(cxLabelRoom, cxLabel);
+}
+
 TEST_F(RichTextViewTest, ParagraphDialogLeavesWhatAMixedSelectionDoesNotShare)
 {
     ASSERT_NE(nullptr, OpenWithNote(

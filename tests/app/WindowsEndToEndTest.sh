@@ -145,8 +145,7 @@ echo "$TAG: the floating Help Bar came back in front after a restart"
 # A key the program answers (the Help menu opened and closed): every event
 # the desktop sent it before has been dealt with by then.
 keyboard_round_trip() {
-  xdotool key alt+h
-  wait_window "the Help menu (Alt+H)" "$MENU"
+  press_until "Help menu" alt+h find "$MENU"
   xdotool key Escape Escape
   wait_gone "the Help menu" "$MENU"
 }
@@ -234,14 +233,13 @@ locate_row "the tray icon" 'Varlo Quillcrest*' --hidden 'class=tooltips_class32'
 xdotool mousemove --window "$WIN" "$X" "$Y" click 3
 wait_window "the tray icon's menu" "$MENU"
 wait_state "the keyboard with the program while its tray menu is up" '*foreground*' "$TRAY_KEYS"
-xdotool key Escape
-wait_gone "the tray icon's menu (Escape)" "$MENU"
+press_until "end of the tray icon's menu (Escape)" Escape gone "$MENU"
 # The last menu's window must be gone, or the wait below could see it.
 wait_gone "the tray menu's keyboard window" "$TRAY_KEYS"
 xdotool click 3
 wait_window "the tray icon's menu" "$MENU"
 wait_state "the keyboard with the program while its tray menu is up" '*foreground*' "$TRAY_KEYS"
-xdotool key r
+press_until "end of the tray icon's menu" r gone "$MENU"
 wait_state "the main window restored with R in the tray icon's menu" '*foreground*' "$MAIN"
 echo "$TAG: the tray icon's menu took Escape and R"
 
