@@ -1289,12 +1289,15 @@ BOOL CQuillcrestDoc::Data_WriteFileInner()
     // reads, and shares everything, is taken beside the one that wrote it.
     // Then the notebook handle proper, a few times if need be; when someone
     // holds the file for writing all along, reading is enough.
-    CQlcHandle reading(CreateFileA(m_strNotebookPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD dwRefused = QlcFileProbeReopenError(m_strNotebookPath);
+    CQlcHandle reading(dwRefused != 0 ? INVALID_HANDLE_VALUE
+                                      : CreateFileA(m_strNotebookPath, GENERIC_READ,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     newFile.Discard(FALSE);
     QlcFileProbeStep(IQlcFileProbe::stepTargetReleased);
     BOOL bHeld = FALSE;
-    for (int nTry = 0; nTry < kReopenTries && !bHeld; ++nTry)
+    for (int nTry = 0; nTry < kReopenTries && !bHeld && dwRefused == 0; ++nTry)
     {
         if (nTry > 0)
             Sleep(kReopenPause);

@@ -25,6 +25,9 @@ public:
     // A write about to go to the named file: the system error it fails with
     // here (a full disk, say), or 0 to let it go.
     virtual DWORD OnWrite(LPCSTR /*lpszFileName*/) { return 0; }
+    // The notebook file about to be opened again after a save: the system
+    // error the open fails with here (a scanner holding it, say), or 0.
+    virtual DWORD OnReopen(LPCSTR /*lpszFileName*/) { return 0; }
 };
 
 // Installs a probe (null removes it); returns the previous one.
@@ -33,3 +36,5 @@ IQlcFileProbe* QlcSetFileProbe(IQlcFileProbe* pProbe);
 void QlcFileProbeStep(int nStep);
 // The error the installed probe makes a write to the file fail with, or 0.
 DWORD QlcFileProbeWriteError(LPCSTR lpszFileName);
+// The error the installed probe makes a reopen of the saved notebook fail with, or 0.
+DWORD QlcFileProbeReopenError(LPCSTR lpszFileName);

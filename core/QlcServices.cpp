@@ -92,3 +92,8 @@ DWORD QlcFileProbeWriteError(LPCSTR lpszFileName)
 {
     return g_pFileProbe != nullptr ? g_pFileProbe->OnWrite(lpszFileName) : 0;
 }
+
+DWORD QlcFileProbeReopenError(LPCSTR lpszFileName)
+{
+    return g_pFileProbe != nullptr ? g_pFileProbe->OnReopen(lpszFileName) : 0;
+}

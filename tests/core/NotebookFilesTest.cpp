@@ -66,6 +66,8 @@ public:
         }
     }
     DWORD OnWrite(LPCSTR lpszFileName) override { return failWrite ? failWrite(lpszFileName) : 0; }
+    DWORD OnReopen(LPCSTR) override { return dwReopenError; }
+    DWORD dwReopenError = 0;
 
     int nAtStep = 0;
     std::function<void()> onStep;
@@ -194,6 +196,34 @@ TEST_F(NotebookFilesTest, ANotebookThatAnotherProgramTakesRightAfterItsSaveStill
         EXPECT_EQ(std::string(500, 'm'), NoteText(doc));
         EXPECT_TRUE(prompts.boxes.empty());
     }
+}
+
+TEST_F(NotebookFilesTest, ASaveWhoseNotebookCannotBeOpenedAgainSaysSoAndStaysSaved)
+{
+    const CString strPath = dir.Path("refused.qlc");
+    MakeNotebook(strPath, "{\\rtf1 first}");
+    CQuillcrestDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(strPath));
+    const DWORD dwNote = FindNodeByName(doc, "Note");
+    ASSERT_TRUE(WriteNodeData(doc, dwNote, Bytes(7000, 'k'), TRUE));
+
+    // The system refuses every handle to the saved file (a scanner that
+    // took it at once, out of handles).
+    {
+        CStepProbe probe;
+        probe.dwReopenError = ERROR_SHARING_VIOLATION;
+        EXPECT_TRUE(doc.OnSaveDocument(strPath));
+    }
+    // Saved, and the user is told the notes cannot be read from here now.
+    ASSERT_EQ(1u, prompts.boxes.size());
+    EXPECT_NE(std::string::npos, prompts.boxes[0].text.find("could not be opened again afterwards"))
+        << prompts.boxes[0].text;
+    EXPECT_NE(std::string::npos, prompts.boxes[0].text.find("refused.qlc")) << prompts.boxes[0].text;
+    EXPECT_FALSE(doc.IsModified());
+    // What was saved is whole.
+    CQuillcrestDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(strPath));
+    EXPECT_EQ(std::string(7000, 'k'), NoteText(other));
 }
 
 TEST_F(NotebookFilesTest, ASaveThatCannotMakeItsFileInTheNotebooksFolderOffersToSaveElsewhere)
