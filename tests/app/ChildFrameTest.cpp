@@ -6,7 +6,6 @@
 
 #include "app/CQlcPrompts.h"
 #include "app/res/Resource.h"
-#include "app/res/SetPasswordDlgRes.h"
 
 #include "core/CQlcCntrItem.h"
 #include "core/CQlcNode.h"
@@ -502,10 +501,7 @@ TEST_F(ChildFrameTest, ASaveThatFailsWithoutAnErrorOfItsOwnSaysSoOnceWithTheReas
     builder.Note("Note", 0, kNoteRtf);
     ASSERT_TRUE(builder.doc.Data_SetFileEncryption(app.m_cryptHandler.m_pfnGetDefaultCipher(), 32,
                                                    app.m_cryptHandler.m_pfnGetDefaultHash(), "secret", 6));
-    CScriptedDialogs passwords([](CWnd* pDlg) {
-        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "secret");
-        ClickButton(pDlg, IDOK);
-    });
+    CScriptedDialogs passwords(TypePassword("secret"));
     CQuillcrestDoc* pDoc = OpenBuilt(builder);
     ASSERT_NE(nullptr, pDoc);
     const std::string before = ReadFileBytes(pDoc->GetPathName());

@@ -8,7 +8,6 @@
 
 #include "app/CQlcHtmlView.h"
 #include "app/res/Resource.h"
-#include "app/res/SetPasswordDlgRes.h"
 
 #include "core/CQlcNode.h"
 #include "core/CQlcTempFile.h"
@@ -176,10 +175,7 @@ TEST_F(HtmlViewTest, AnEncryptedPageLeavesNothingBehindWhenItsViewCloses)
     builder.Encrypt(builder.Node(QLC_NODE_HTML, "Secret", 0, kPage), "pw");
     CQuillcrestDoc* pDoc = OpenBuilt(builder);
     ASSERT_NE(nullptr, pDoc);
-    CScriptedDialogs passwords([](CWnd* pDlg) {
-        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "pw");
-        ClickButton(pDlg, IDOK);
-    });
+    CScriptedDialogs passwords(TypePassword("pw"));
     CChildFrame* pFrame = FrameOf(pDoc);
     ASSERT_TRUE(pFrame->DisplayNode(TRUE, NodeIdByName(pDoc, "Secret")));
     ASSERT_NE(nullptr, pFrame->GetHtmlView());
@@ -467,10 +463,7 @@ TEST_F(HtmlViewTest, ChildShowsAnEncryptedPageUntilKilled)
     builder.Encrypt(builder.Node(QLC_NODE_HTML, "Secret", 0, kPage), "pw");
     CQuillcrestDoc* pDoc = OpenBuilt(builder);
     ASSERT_NE(nullptr, pDoc);
-    CScriptedDialogs passwords([](CWnd* pDlg) {
-        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "pw");
-        ClickButton(pDlg, IDOK);
-    });
+    CScriptedDialogs passwords(TypePassword("pw"));
     CChildFrame* pFrame = FrameOf(pDoc);
     ASSERT_TRUE(pFrame->DisplayNode(TRUE, NodeIdByName(pDoc, "Secret")));
     ASSERT_NE(nullptr, pFrame->GetHtmlView());

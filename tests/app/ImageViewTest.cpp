@@ -7,7 +7,6 @@
 
 #include "app/CQlcScrollView.h"
 #include "app/res/Resource.h"
-#include "app/res/SetPasswordDlgRes.h"
 
 #include "core/CQlcNode.h"
 
@@ -530,10 +529,7 @@ TEST_F(ImageViewTest, AnEncryptedPictureOpensWithItsPassword)
     builder.Encrypt(builder.Node(QLC_NODE_IMAGE, "Secret", 0, SolidBmp(5, 6, RGB(3, 4, 5))), "pw");
     CQuillcrestDoc* pDoc = OpenBuilt(builder);
     ASSERT_NE(nullptr, pDoc);
-    CScriptedDialogs passwords([](CWnd* pDlg) {
-        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, "pw");
-        ClickButton(pDlg, IDOK);
-    });
+    CScriptedDialogs passwords(TypePassword("pw"));
     CChildFrame* pFrame = FrameOf(pDoc);
     ASSERT_TRUE(pFrame->DisplayNode(TRUE, NodeIdByName(pDoc, "Secret")));
     ASSERT_NE(nullptr, pFrame->GetScrollView());

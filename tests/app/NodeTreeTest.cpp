@@ -29,6 +29,21 @@ protected:
         app.m_nodeClipboard.bCut = TRUE;
         pTree->RefreshTree(FALSE);
     }
+
+    // "more " typed at the start of the note "Intact" (open with the text
+    // "Hello tree"), and the notebook saved without a word.
+    void TypeIntoIntactAndSave(CQuillcrestDoc* pDoc, CChildFrame* pFrame)
+    {
+        CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
+        ASSERT_NE(nullptr, pView);
+        // At the start, whatever wine's control made of the click (it counts
+        // clicks across its windows and may select a word).
+        CUserInput::Key(VK_HOME, CUserInput::ctrl);
+        CUserInput::Type("more ");
+        pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+        EXPECT_TRUE(TakeMessages().empty());
+        EXPECT_FALSE(pDoc->IsModified());
+    }
 };
 
 // Names in the order the tree shows them under the root.
@@ -429,15 +444,7 @@ TEST_F(NodeTreeTest, ANoteStoredPastTheEndOfItsFileIsNeverShownEmptyAndASaveKeep
     EXPECT_EQ(pFrame->GetBlankView(), pFrame->GetContentView());
 
     // Another note is edited and the notebook saved.
-    CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
-    ASSERT_NE(nullptr, pView);
-    // At the start, whatever wine's control made of the click (it counts
-    // clicks across its windows and may select a word).
-    CUserInput::Key(VK_HOME, CUserInput::ctrl);
-    CUserInput::Type("more ");
-    pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-    EXPECT_TRUE(TakeMessages().empty());
-    EXPECT_FALSE(pDoc->IsModified());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoIntactAndSave(pDoc, pFrame));
 
     // The damaged note still holds its bytes; the edit is there too.
     const std::string saved = ReadFileBytes(strPath);
@@ -527,15 +534,7 @@ TEST_F(NodeTreeTest, ANoteNestedDeeperThanTheEditorTakesIsNeverShownAndASaveKeep
     EXPECT_FALSE(pDoc->IsModified());
 
     // Another note is edited and the notebook saved.
-    CQlcRichEditViewEx* pView = OpenNoteAsUser(pFrame, "Intact");
-    ASSERT_NE(nullptr, pView);
-    // At the start, whatever wine's control made of the click (it counts
-    // clicks across its windows and may select a word).
-    CUserInput::Key(VK_HOME, CUserInput::ctrl);
-    CUserInput::Type("more ");
-    pFrame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
-    EXPECT_TRUE(TakeMessages().empty());
-    EXPECT_FALSE(pDoc->IsModified());
+    ASSERT_NO_FATAL_FAILURE(TypeIntoIntactAndSave(pDoc, pFrame));
 
     // The deep note keeps its stored bytes and its text; the edit is there too.
     EXPECT_EQ(payload, StoredBytes(ReadFileBytes(strPath), "Deep"));

@@ -2,6 +2,8 @@
 
 #include "CShownNote.h"
 
+#include "app/res/SetPasswordDlgRes.h"
+
 #include "core/CQlcCntrItem.h"
 #include "core/CQlcNode.h"
 #include "core/CQlcNodeData.h"
@@ -382,6 +384,15 @@ CQlcRichEditViewEx* OpenNoteAsUser(CChildFrame* pFrame, LPCSTR lpszPath)
     if (pView != nullptr)
         CUserInput::Click(pView->m_hWnd, CharPoint(pView->GetRichEditCtrl(), 0));
     return pView;
+}
+
+std::function<void(CWnd*)> TypePassword(const char* lpszPassword)
+{
+    const std::string password = lpszPassword;
+    return [password](CWnd* pDlg) {
+        ::SetDlgItemTextA(pDlg->m_hWnd, IDC_PASSWORD_FIRST, password.c_str());
+        ClickButton(pDlg, IDOK);
+    };
 }
 
 // ---------------------------------------------------------------------------

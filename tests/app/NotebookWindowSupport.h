@@ -18,6 +18,8 @@
 #include "framework/base/CCmdUI.h"
 
 #include "CUserInput.h"
+
+#include <functional>
 #include "CWindowScript.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,9 @@ void UserClickItem(CTreeCtrl& tree, LPCSTR lpszPath, BOOL bDouble = FALSE);
 // Opens a note as the user does, a double click in the frame's tree, and
 // clicks into its text; the note view, or null when none shows.
 CQlcRichEditViewEx* OpenNoteAsUser(CChildFrame* pFrame, LPCSTR lpszPath);
+// A script for CScriptedDialogs: types the password into the password
+// dialog and presses OK.
+std::function<void(CWnd*)> TypePassword(const char* lpszPassword);
 
 // --- Menus as the user opens them ---------------------------------------------------
 // Opens the frame's top-level menu whose text is lpszText (as "F&ormat") the
